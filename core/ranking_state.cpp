@@ -1,0 +1,39 @@
+#include "core/ranking_state.h"
+
+namespace {
+
+RankingState g_state;
+
+unsigned char ascii_upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+}  // namespace
+
+RankingState& ranking_state() { return g_state; }
+
+void reset_state() {
+    GameResult& result = g_state.result;
+    result.winner[0] = '\0';
+    result.category[0] = '\0';
+    result.score = -1;
+    result.kind = Unset;
+    g_state.standard.category_count = 0;
+    g_state.non_standard.category_count = 0;
+}
+
+bool names_equal(const char* a, const char* b) {
+    // Bytes, not chars: a signed char must not make 0xF1 look like a letter.
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (; *x != '\0' || *y != '\0'; ++x, ++y) {
+        if (ascii_upper(*x) != ascii_upper(*y)) return false;
+    }
+    return true;
+}
+
+void copy_name(char* field, int size, const char* source) {
+    int n = 0;
+    for (; n < size - 1 && source[n] != '\0'; ++n) field[n] = source[n];
+    field[n] = '\0';
+}

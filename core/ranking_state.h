@@ -1,0 +1,62 @@
+// The one record a run works on, and the comparison of names.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxCategories = 1024;
+constexpr int kMaxEntries = 10;
+constexpr int kCategoryNameSize = 32;  // 31 bytes and the NUL
+constexpr int kPlayerNameSize = 40;    // 39 bytes and the NUL
+
+enum TableKind : std::int32_t {
+    Unset = -1,
+    Standard = 0,
+    NonStandard = 1,
+};
+
+struct RankEntry {
+    char player[kPlayerNameSize];
+    std::int32_t score;
+};
+
+// Entries [0, entry_count) are in use, best score first.
+struct Category {
+    char name[kCategoryNameSize];
+    std::int32_t entry_count;
+    RankEntry entries[kMaxEntries];
+};
+
+// Slots [0, category_count) are in use, in file order; slots behind the count
+// may hold stale bytes.
+struct RankTable {
+    std::int32_t category_count;
+    Category categories[kMaxCategories];
+};
+
+struct GameResult {
+    char winner[kPlayerNameSize];
+    std::int32_t score;
+    char category[kCategoryNameSize];
+    TableKind kind;
+};
+
+struct RankingState {
+    RankTable standard;      // "NUMCATESTR" / "REST" in the ranking file
+    RankTable non_standard;  // "NUMCATDESR" / "RDES"
+    GameResult result;
+};
+
+// The process-wide state, in static storage, zero at start.
+RankingState& ranking_state();
+
+// Empties the result (score -1, kind Unset) and both tables' counts. The
+// category slots keep their bytes.
+void reset_state();
+
+// True when `a` and `b` are equal once a-z are taken as A-Z. Every other
+// byte, 0x80 and up included, compares as it is.
+bool names_equal(const char* a, const char* b);
+
+// Copies `source` into a field of `size` bytes, cut to size - 1 bytes and
+// always NUL-terminated.
+void copy_name(char* field, int size, const char* source);

@@ -1,0 +1,116 @@
+#include "platform/text_stream.h"
+
+namespace {
+
+void reader_reset(TextReader& reader) {
+    reader.file = nullptr;
+    reader.next = reader.chunk;
+    reader.end = reader.chunk;
+    reader.pushed_back = kEndOfStream;
+    reader.at_end = false;
+    reader.failed = false;
+}
+
+// Fetches the next chunk of the file. False at end of file or on an error.
+bool refill(TextReader& reader) {
+    if (reader.file == nullptr || reader.at_end) return false;
+    std::size_t got = std::fread(reader.chunk, 1, sizeof reader.chunk, reader.file);
+    if (got == 0) {
+        reader.failed = std::ferror(reader.file) != 0;
+        reader.at_end = true;
+        return false;
+    }
+    reader.next = reader.chunk;
+    reader.end = reader.chunk + got;
+    return true;
+}
+
+}  // namespace
+
+bool text_reader_open(TextReader& reader, const char* path) {
+    reader_reset(reader);
+    reader.file = std::fopen(path, "rb");
+    if (reader.file == nullptr) return false;
+    // Our own chunk is the buffer; a second one inside stdio would only copy.
+    std::setvbuf(reader.file, nullptr, _IONBF, 0);
+    return true;
+}
+
+void text_reader_over_memory(TextReader& reader, const void* data, std::size_t size) {
+    reader_reset(reader);
+    reader.next = static_cast<const unsigned char*>(data);
+    reader.end = reader.next + size;
+}
+
+void text_reader_close(TextReader& reader) {
+    if (reader.file != nullptr) std::fclose(reader.file);
+    reader.file = nullptr;
+}
+
+int text_get_slow(TextReader& reader) {
+    if (reader.pushed_back != kEndOfStream) {
+        int c = reader.pushed_back;
+        reader.pushed_back = kEndOfStream;
+        return c;
+    }
+    for (;;) {
+        if (reader.at_end) return kEndOfStream;
+        if (reader.next == reader.end && !refill(reader)) {
+            reader.at_end = true;
+            return kEndOfStream;
+        }
+        unsigned char c = *reader.next++;
+        if (c == kEndOfFileMark) {
+            // Nothing after the mark is ever delivered, nor read from the file.
+            reader.next = reader.end;
+            reader.at_end = true;
+            return kEndOfStream;
+        }
+        if (c != kCarriageReturn) return c;
+    }
+}
+
+void text_writer_init(TextWriter& writer, unsigned char* data, std::size_t capacity,
+                      std::FILE* file) {
+    writer.file = file;
+    writer.data = data;
+    writer.capacity = capacity;
+    writer.length = 0;
+    writer.failed = false;
+}
+
+bool text_writer_flush(TextWriter& writer) {
+    if (writer.file != nullptr && writer.length > 0) {
+        if (std::fwrite(writer.data, 1, writer.length, writer.file) != writer.length) {
+            writer.failed = true;
+        }
+        writer.length = 0;
+    }
+    return !writer.failed;
+}
+
+bool text_writer_reserve(TextWriter& writer, std::size_t count) {
+    if (writer.capacity - writer.length >= count) return true;
+    if (writer.file != nullptr) text_writer_flush(writer);
+    if (writer.capacity - writer.length >= count) return true;
+    writer.failed = true;
+    return false;
+}
+
+void text_put_string(TextWriter& writer, const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) text_put(writer, static_cast<unsigned char>(*p));
+}
+
+void text_put_int(TextWriter& writer, long long value) {
+    char digits[24];
+    std::size_t n = 0;
+    // Work in unsigned so that the most negative value needs no special case.
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) text_put(writer, '-');
+    while (n > 0) text_put(writer, static_cast<unsigned char>(digits[--n]));
+}

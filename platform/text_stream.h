@@ -1,0 +1,97 @@
+// Byte streams with the program's own text mode, the same on every platform.
+//
+// Files are opened in binary and the text-mode rules are applied here:
+// reading drops every CR (0x0D) and ends at the first 0x1A; writing turns
+// every LF (0x0A) into CR LF. Both sides stream through a fixed buffer, so
+// memory use does not depend on the size of a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr int kEndOfStream = -1;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kEndOfFileMark = 0x1A;
+constexpr std::size_t kReadChunkSize = 64 * 1024;
+
+struct TextReader {
+    std::FILE* file;            // null when reading bytes in memory
+    const unsigned char* next;  // next undelivered byte of the current chunk
+    const unsigned char* end;   // one past the current chunk
+    int pushed_back;            // a byte given back by text_unget, or kEndOfStream
+    bool at_end;                // end of file or the 0x1A mark was met
+    bool failed;                // a read error happened; the stream also counts as ended
+    unsigned char chunk[kReadChunkSize];
+};
+
+// Opens `path` for reading. False when it cannot be opened; `reader` is then
+// ready for nothing but another open.
+bool text_reader_open(TextReader& reader, const char* path);
+
+// Makes a stream over `size` bytes at `data`, which must outlive the reader.
+void text_reader_over_memory(TextReader& reader, const void* data, std::size_t size);
+
+// Closes the file, if any. Safe to call on a memory stream.
+void text_reader_close(TextReader& reader);
+
+// Slow path of text_get: refills the chunk or handles CR and 0x1A.
+int text_get_slow(TextReader& reader);
+
+// Delivers the next byte (0 to 255), or kEndOfStream once the stream has ended
+// (end of file, the 0x1A mark or a read error; text_reader_failed tells which).
+inline int text_get(TextReader& reader) {
+    if (reader.next != reader.end && reader.pushed_back == kEndOfStream) {
+        unsigned char c = *reader.next;
+        if (c != kCarriageReturn && c != kEndOfFileMark) {
+            ++reader.next;
+            return c;
+        }
+    }
+    return text_get_slow(reader);
+}
+
+// Gives back `c`, the byte text_get delivered last, so that the next text_get
+// delivers it again. One byte at most; kEndOfStream is ignored.
+inline void text_unget(TextReader& reader, int c) {
+    if (c != kEndOfStream) reader.pushed_back = c;
+}
+
+// True once a read error has happened on this stream.
+inline bool text_reader_failed(const TextReader& reader) { return reader.failed; }
+
+// Output in text mode into a caller's buffer. With a file, a full buffer is
+// written out and reused; without one, bytes past the capacity are dropped
+// and the writer counts as failed.
+struct TextWriter {
+    std::FILE* file;  // null for a buffer in memory only
+    unsigned char* data;
+    std::size_t capacity;
+    std::size_t length;
+    bool failed;  // a byte was dropped or a write to the file failed
+};
+
+// Starts a writer over `capacity` bytes at `data`; `file` may be null.
+void text_writer_init(TextWriter& writer, unsigned char* data, std::size_t capacity,
+                      std::FILE* file);
+
+// Writes the buffered bytes to the file and empties the buffer. Memory-only
+// writers keep their bytes. False if the writer has failed at any time.
+bool text_writer_flush(TextWriter& writer);
+
+// Slow path: makes room for `count` more bytes. False when it cannot.
+bool text_writer_reserve(TextWriter& writer, std::size_t count);
+
+// Appends one byte; an LF goes out as CR LF.
+inline void text_put(TextWriter& writer, unsigned char c) {
+    std::size_t need = c == kLineFeed ? 2 : 1;
+    if (writer.capacity - writer.length < need && !text_writer_reserve(writer, need)) return;
+    if (c == kLineFeed) writer.data[writer.length++] = kCarriageReturn;
+    writer.data[writer.length++] = c;
+}
+
+// Appends the bytes of a NUL-terminated string, in text mode.
+void text_put_string(TextWriter& writer, const char* text);
+
+// Appends `value` in signed decimal, as "%i" prints it.
+void text_put_int(TextWriter& writer, long long value);

@@ -1,0 +1,41 @@
+#include "platform/trace_output.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr std::size_t kTraceBufferSize = 64 * 1024;
+unsigned char g_trace_buffer[kTraceBufferSize];
+TextWriter g_trace = {nullptr, g_trace_buffer, 0, 0, false};
+
+}  // namespace
+
+void trace_start() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A reader that goes away must not end the run: the write just fails.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    // Our buffer is the only one; stdio would copy every chunk once more.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    text_writer_init(g_trace, g_trace_buffer, kTraceBufferSize, stdout);
+}
+
+TextWriter& trace_writer() { return g_trace; }
+
+void trace_capture(unsigned char* buffer, std::size_t capacity) {
+    text_writer_init(g_trace, buffer, capacity, nullptr);
+}
+
+void trace_finish() {
+    // A failed write is dropped: the trace never changes the run's result.
+    text_writer_flush(g_trace);
+}

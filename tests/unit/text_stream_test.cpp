@@ -1,0 +1,165 @@
+#include "platform/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string input;
+    std::string delivered;
+};
+
+const std::vector<ReadCase> kReadCases = {
+    {"plain", "abc", "abc"},
+    {"crlf_becomes_lf", "a\r\nb\r\n", "a\nb\n"},
+    {"lone_cr_dropped", "a\rb\r", "ab"},
+    {"only_crs", "\r\r\r", ""},
+    {"mark_ends_stream", bytes("ab\x1A" "cd"), "ab"},
+    {"mark_first", bytes("\x1A" "abc"), ""},
+    {"cr_before_mark", bytes("a\r\x1A\n"), "a"},
+    {"nul_and_high_bytes_kept", bytes("\0\xC7\xFF\n"), bytes("\0\xC7\xFF\n")},
+    {"empty", "", ""},
+};
+
+TEST(TextReader, MemoryStreamAppliesTextMode) {
+    for (const ReadCase& c : kReadCases) {
+        StringStream stream(c.input);
+        EXPECT_EQ(stream.rest(), c.delivered) << c.name;
+        EXPECT_EQ(text_get(stream.reader()), kEndOfStream) << c.name;
+        EXPECT_FALSE(text_reader_failed(stream.reader())) << c.name;
+    }
+}
+
+std::string write_temp_file(const std::string& name, const std::string& bytes) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return name;
+}
+
+std::string read_file_through_reader(const std::string& path, bool* failed = nullptr) {
+    auto reader = std::make_unique<TextReader>();
+    EXPECT_TRUE(text_reader_open(*reader, path.c_str()));
+    std::string out;
+    for (int c = text_get(*reader); c != kEndOfStream; c = text_get(*reader)) {
+        out.push_back(static_cast<char>(c));
+    }
+    if (failed != nullptr) *failed = text_reader_failed(*reader);
+    text_reader_close(*reader);
+    return out;
+}
+
+TEST(TextReader, FileStreamAppliesTextModeAcrossChunks) {
+    // A CR LF split by the chunk boundary, then a 0x1A far past it.
+    std::string input(kReadChunkSize - 1, 'x');
+    input += "\r\n";
+    input += std::string(3 * kReadChunkSize, 'y');
+    std::string expected = std::string(kReadChunkSize - 1, 'x') + "\n" + std::string(3 * kReadChunkSize, 'y');
+    input += "\x1A" "after the mark";
+
+    std::string path = write_temp_file("text_stream_chunks.tmp", input);
+    bool failed = true;
+    EXPECT_EQ(read_file_through_reader(path, &failed), expected);
+    EXPECT_FALSE(failed);
+    std::remove(path.c_str());
+}
+
+TEST(TextReader, MissingFileDoesNotOpen) {
+    auto reader = std::make_unique<TextReader>();
+    EXPECT_FALSE(text_reader_open(*reader, "no such file here"));
+}
+
+#ifndef _WIN32
+TEST(TextReader, ReadErrorEndsStreamAndIsRemembered) {
+    // Reading a directory opened as a file fails with an error, not end of file.
+    auto reader = std::make_unique<TextReader>();
+    ASSERT_TRUE(text_reader_open(*reader, "."));
+    EXPECT_EQ(text_get(*reader), kEndOfStream);
+    EXPECT_TRUE(text_reader_failed(*reader));
+    EXPECT_EQ(text_get(*reader), kEndOfStream);
+    text_reader_close(*reader);
+}
+#endif
+
+TEST(TextReader, PushBackDeliversTheByteAgain) {
+    StringStream stream("a\r\nb");
+    TextReader& r = stream.reader();
+    EXPECT_EQ(text_get(r), 'a');
+    text_unget(r, 'a');
+    EXPECT_EQ(text_get(r), 'a');
+    EXPECT_EQ(text_get(r), '\n');
+    text_unget(r, '\n');
+    EXPECT_EQ(stream.rest(), "\nb");
+    // Pushing back the end changes nothing, and a byte can be pushed back at the end.
+    text_unget(r, kEndOfStream);
+    EXPECT_EQ(text_get(r), kEndOfStream);
+    text_unget(r, 'z');
+    EXPECT_EQ(text_get(r), 'z');
+    EXPECT_EQ(text_get(r), kEndOfStream);
+}
+
+TEST(TextWriter, LineFeedBecomesCrLf) {
+    unsigned char buffer[32];
+    TextWriter w;
+    text_writer_init(w, buffer, sizeof buffer, nullptr);
+    text_put_string(w, "a\nb\r\n");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), "a\r\nb\r\r\n");
+    EXPECT_FALSE(w.failed);
+}
+
+TEST(TextWriter, FullMemoryWriterDropsAndFails) {
+    unsigned char buffer[8] = {};
+    buffer[4] = '#';
+    TextWriter w;
+    text_writer_init(w, buffer, 4, nullptr);
+    text_put_string(w, "abc");
+    text_put(w, '\n');  // needs two bytes, only one is left
+    EXPECT_TRUE(w.failed);
+    EXPECT_EQ(w.length, 3u);
+    text_put_string(w, "zzzz");
+    EXPECT_EQ(buffer[4], '#');
+    EXPECT_FALSE(text_writer_flush(w));
+}
+
+TEST(TextWriter, FileWriterFlushesWhenFull) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    unsigned char buffer[5];
+    TextWriter w;
+    text_writer_init(w, buffer, sizeof buffer, f);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        text_put_string(w, "ab\n");
+        expected += "ab\r\n";
+    }
+    EXPECT_TRUE(text_writer_flush(w));
+    std::rewind(f);
+    std::string got(expected.size() + 1, '\0');
+    got.resize(std::fread(&got[0], 1, got.size(), f));
+    EXPECT_EQ(got, expected);
+    std::fclose(f);
+}
+
+TEST(TextWriter, IntegersAsPercentI) {
+    const std::vector<std::pair<long long, std::string>> cases = {
+        {0, "0"}, {7, "7"}, {-5, "-5"}, {120, "120"},
+        {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+    };
+    for (const auto& [value, text] : cases) {
+        unsigned char buffer[32];
+        TextWriter w;
+        text_writer_init(w, buffer, sizeof buffer, nullptr);
+        text_put_int(w, value);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), text);
+    }
+}
+
+}  // namespace
