@@ -1,5 +1,9 @@
 #include "platform/text_stream.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 void reader_reset(TextReader& reader) {
@@ -31,6 +35,15 @@ bool text_reader_open(TextReader& reader, const char* path) {
     reader_reset(reader);
     reader.file = std::fopen(path, "rb");
     if (reader.file == nullptr) return false;
+#ifndef _WIN32
+    // POSIX opens a directory for reading where Windows refuses it; refuse it
+    // here too, so that both builds take the same path.
+    struct stat info;
+    if (fstat(fileno(reader.file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        text_reader_close(reader);
+        return false;
+    }
+#endif
     // Our own chunk is the buffer; a second one inside stdio would only copy.
     std::setvbuf(reader.file, nullptr, _IONBF, 0);
     return true;

@@ -25,8 +25,8 @@ struct TextReader {
     unsigned char chunk[kReadChunkSize];
 };
 
-// Opens `path` for reading. False when it cannot be opened; `reader` is then
-// ready for nothing but another open.
+// Opens `path` for reading. False when it cannot be opened or is a directory;
+// `reader` is then ready for nothing but another open.
 bool text_reader_open(TextReader& reader, const char* path);
 
 // Makes a stream over `size` bytes at `data`, which must outlive the reader.

@@ -127,7 +127,7 @@ TEST(ScanField, CallsFollowEachOtherInFileOrder) {
 TEST(ScanField, ReadErrorEndsScanAndIsRemembered) {
     TraceCapture trace;
     auto reader = std::make_unique<TextReader>();
-    ASSERT_TRUE(text_reader_open(*reader, "."));  // a directory: reads fail
+    ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
     char buffer[16];
     EXPECT_FALSE(scan_field(*reader, ("REST" + W).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
     EXPECT_TRUE(text_reader_failed(*reader));

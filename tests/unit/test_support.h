@@ -7,6 +7,11 @@
 #include "platform/text_stream.h"
 #include "platform/trace_output.h"
 
+#ifndef _WIN32
+// Opens, but its first read fails with EIO: a read error that is no end of file.
+constexpr const char* kUnreadableFile = "/proc/self/mem";
+#endif
+
 // A string of every byte of a literal, NULs included.
 template <std::size_t N>
 std::string bytes(const char (&literal)[N]) {

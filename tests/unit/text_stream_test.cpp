@@ -72,16 +72,16 @@ TEST(TextReader, FileStreamAppliesTextModeAcrossChunks) {
     std::remove(path.c_str());
 }
 
-TEST(TextReader, MissingFileDoesNotOpen) {
+TEST(TextReader, MissingFileOrDirectoryDoesNotOpen) {
     auto reader = std::make_unique<TextReader>();
     EXPECT_FALSE(text_reader_open(*reader, "no such file here"));
+    EXPECT_FALSE(text_reader_open(*reader, "."));
 }
 
 #ifndef _WIN32
 TEST(TextReader, ReadErrorEndsStreamAndIsRemembered) {
-    // Reading a directory opened as a file fails with an error, not end of file.
     auto reader = std::make_unique<TextReader>();
-    ASSERT_TRUE(text_reader_open(*reader, "."));
+    ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
     EXPECT_EQ(text_get(*reader), kEndOfStream);
     EXPECT_TRUE(text_reader_failed(*reader));
     EXPECT_EQ(text_get(*reader), kEndOfStream);

@@ -1,0 +1,149 @@
+#include "textfiles/ranking_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ranking_state.h"
+#include "test_support.h"
+
+namespace {
+
+// Both tables as the ranking file writes them.
+std::string tables_as_file() {
+    std::string image(kMaxRankingFileSize, '\0');
+    TextWriter out;
+    text_writer_init(out, reinterpret_cast<unsigned char*>(&image[0]), image.size(), nullptr);
+    write_ranking(out);
+    EXPECT_FALSE(out.failed);
+    image.resize(out.length);
+    return image;
+}
+
+bool load_from(const std::string& bytes) {
+    TraceCapture trace;
+    reset_state();
+    StringStream stream(bytes);
+    return read_ranking(stream.reader());
+}
+
+struct LoadCase {
+    const char* name;
+    std::string input;
+    std::string saved;  // what the loaded tables save as; empty when the load must fail
+};
+
+const std::string kEmpty = "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg";
+const std::string n31(31, 'n');
+const std::string p39(39, 'p');
+
+const std::vector<LoadCase> kLoadCases = {
+    {"empty_tables", kEmpty, kEmpty},
+    {"both_tables",
+     "NUMCATESTR=1&REST0=Facil$Luis~120$Ana~95&NUMCATDESR=1&RDES0=Dificil$Eva~-5&ZZ=dfg",
+     "NUMCATESTR=1&REST0=Facil$Luis~120$Ana~95&NUMCATDESR=1&RDES0=Dificil$Eva~-5&ZZ=dfg"},
+    {"eleventh_entry_dropped_next_category_read",
+     "NUMCATESTR=2&REST0=A$a~11$b~10$c~9$d~8$e~7$f~6$g~5$h~4$i~3$j~2$k~1&REST1=B$z~1&"
+     "NUMCATDESR=0&ZZ=dfg",
+     "NUMCATESTR=2&REST0=A$a~11$b~10$c~9$d~8$e~7$f~6$g~5$h~4$i~3$j~2&REST1=B$z~1&"
+     "NUMCATDESR=0&ZZ=dfg"},
+    {"dropped_entry_name_is_not_checked",
+     "NUMCATESTR=1&REST0=A$a~11$b~10$c~9$d~8$e~7$f~6$g~5$h~4$i~3$j~2$" + std::string(300, 'k') +
+         "~1&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$a~11$b~10$c~9$d~8$e~7$f~6$g~5$h~4$i~3$j~2&NUMCATDESR=0&ZZ=dfg"},
+    {"ends_after_last_score", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~7",
+     "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~7&ZZ=dfg"},
+    {"ends_after_count_digits", "NUMCATESTR=0&NUMCATDESR=0", ""},
+    {"junk_before_and_between_skipped",
+     "junk\nNUMCATESTR=2&REST0=A$a~1&  more junk &REST1=B$b~2&xyzNUMCATDESR=0&",
+     "NUMCATESTR=2&REST0=A$a~1&REST1=B$b~2&NUMCATDESR=0&ZZ=dfg"},
+    {"stray_r_hides_key", "NUMCATESTR=1&RREST0=A$b~1&NUMCATDESR=0&", ""},
+    {"stray_r_apart", "NUMCATESTR=1&xRxREST0=A$b~1&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$b~1&NUMCATDESR=0&ZZ=dfg"},
+    {"index_read_and_ignored", "NUMCATESTR=1&REST41=A$b~1&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$b~1&NUMCATDESR=0&ZZ=dfg"},
+    {"scores_by_percent_i", "NUMCATESTR=1&REST0=A$h~0x1F$o~017$z~0$n~-0x10$s~ +7&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$h~31$o~15$z~0$n~-16$s~7&NUMCATDESR=0&ZZ=dfg"},
+    {"score_out_of_range_saturates",
+     "NUMCATESTR=1&REST0=A$a~999999999999999999999999999999$b~-999999999999999999999999999999&"
+     "NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$a~2147483647$b~-2147483648&NUMCATDESR=0&ZZ=dfg"},
+    {"any_byte_after_score_ends_category", "NUMCATESTR=1&REST0=A$a~5x$b~4&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=A$a~5&NUMCATDESR=0&ZZ=dfg"},
+    {"score_without_digit", "NUMCATESTR=1&REST0=A$a~x&NUMCATDESR=0&", ""},
+    {"score_missing_at_end", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~", ""},
+    {"names_keep_odd_bytes",
+     "NUMCATESTR=1&REST0=$a&b\n\xF1\xC7$~x$y\n~3&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=$a&b\r\n\xF1\xC7$~x$y\r\n~3&NUMCATDESR=0&ZZ=dfg"},
+    {"names_at_full_length", "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&ZZ=dfg"},
+    {"category_name_too_long", "NUMCATESTR=1&REST0=" + n31 + "x$a~1&NUMCATDESR=0&", ""},
+    {"player_name_too_long", "NUMCATESTR=1&REST0=A$" + p39 + "x~1&NUMCATDESR=0&", ""},
+    {"huge_name", "NUMCATESTR=1&REST0=" + std::string(5000, 'n') + "$a~1&NUMCATDESR=0&", ""},
+    {"empty_category_name", bytes("NUMCATESTR=1&REST0=\0A$a~1&NUMCATDESR=0&"), ""},
+    {"empty_player_name", bytes("NUMCATESTR=1&REST0=A$\0a~1&NUMCATDESR=0&"), ""},
+    {"negative_count", "NUMCATESTR=-1&NUMCATDESR=0&", ""},
+    {"count_above_table", "NUMCATESTR=0&NUMCATDESR=1025&", ""},
+    {"count_not_a_number", "NUMCATESTR=abc&NUMCATDESR=0&", "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg"},
+    {"count_larger_than_categories", "NUMCATESTR=2&REST0=A$a~1&NUMCATDESR=0&ZZ=dfg", ""},
+    {"category_without_entries", "NUMCATESTR=1&REST0=A&NUMCATDESR=0&ZZ=dfg", ""},
+    {"empty_file", "", ""},
+};
+
+TEST(ReadRanking, Cases) {
+    for (const LoadCase& c : kLoadCases) {
+        bool ok = load_from(c.input);
+        EXPECT_EQ(ok, !c.saved.empty()) << c.name;
+        if (ok && !c.saved.empty()) {
+            EXPECT_EQ(tables_as_file(), c.saved) << c.name;
+        }
+    }
+}
+
+TEST(ReadRanking, FullTableOf1024Categories) {
+    std::string file = "NUMCATESTR=0&NUMCATDESR=1024&";
+    for (int i = 0; i < 1024; ++i) file += "RDES" + std::to_string(i) + "=c" + std::to_string(i) + "$a~1&";
+    file += "ZZ=dfg";
+    ASSERT_TRUE(load_from(file));
+    EXPECT_EQ(ranking_state().non_standard.category_count, 1024);
+    EXPECT_STREQ(ranking_state().non_standard.categories[1023].name, "c1023");
+    EXPECT_EQ(tables_as_file(), file);
+}
+
+#ifndef _WIN32
+TEST(ReadRanking, ReadErrorRefusesFile) {
+    TraceCapture trace;
+    reset_state();
+    auto reader = std::make_unique<TextReader>();
+    ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
+    EXPECT_FALSE(read_ranking(*reader));
+    text_reader_close(*reader);
+}
+#endif
+
+TEST(WriteRanking, LargestTablesFitTheImage) {
+    reset_state();
+    RankingState& state = ranking_state();
+    for (RankTable* table : {&state.standard, &state.non_standard}) {
+        table->category_count = kMaxCategories;
+        for (Category& category : table->categories) {
+            std::fill(category.name, category.name + kCategoryNameSize - 1, '\n');
+            category.name[kCategoryNameSize - 1] = '\0';
+            category.entry_count = kMaxEntries;
+            for (RankEntry& entry : category.entries) {
+                std::fill(entry.player, entry.player + kPlayerNameSize - 1, '\n');
+                entry.player[kPlayerNameSize - 1] = '\0';
+                entry.score = INT32_MIN;
+            }
+        }
+    }
+    std::vector<unsigned char> image(kMaxRankingFileSize);
+    TextWriter out;
+    text_writer_init(out, image.data(), image.size(), nullptr);
+    write_ranking(out);
+    EXPECT_FALSE(out.failed);
+    EXPECT_LE(out.length, kMaxRankingFileSize);
+}
+
+}  // namespace
