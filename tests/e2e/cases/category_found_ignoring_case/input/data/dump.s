@@ -1,0 +1,1 @@
+__ultimaPuntuacion=80&__ultimoGanador=Eva&__tipoJuego=ESTANDAR&__categoriaJuego=nivel 1&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=2&__ultimoGanador=Eva&__tipoJuego=torneo&__categoriaJuego=b&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=340&__ultimoGanador=Ana Maria&__tipoJuego=torneo&__categoriaJuego=Nivel 1&

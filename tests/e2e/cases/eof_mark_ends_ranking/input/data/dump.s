@@ -1,0 +1,1 @@
+__ultimaPuntuacion=9&__ultimoGanador=Eva&__tipoJuego=x&__categoriaJuego=d&

@@ -1,0 +1,1 @@
+NUMCATESTR=3&REST0=Zeta$a~1&REST1=Alfa$b~2&REST2=beta$Eva~7&NUMCATDESR=1&RDES0=Alfa$c~3&ZZ=dfg

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=7&__ultimoGanador=Eva&__tipoJuego=Estandar&__categoriaJuego=beta&

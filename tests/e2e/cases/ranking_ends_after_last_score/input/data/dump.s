@@ -1,0 +1,1 @@
+__ultimaPuntuacion=3&__ultimoGanador=Eva&__tipoJuego=x&__categoriaJuego=D&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=2&__ultimoGanador=wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww&__tipoJuego=estandar&__categoriaJuego=CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC&

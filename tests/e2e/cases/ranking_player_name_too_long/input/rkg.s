@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$pppppppppppppppppppppppppppppppppppppppp~1&NUMCATDESR=0&ZZ=dfg

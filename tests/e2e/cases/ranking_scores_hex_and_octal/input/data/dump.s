@@ -1,0 +1,1 @@
+__ultimaPuntuacion=12&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&

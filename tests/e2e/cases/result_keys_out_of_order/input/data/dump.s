@@ -1,0 +1,1 @@
+__ultimoGanador=Ana&__ultimaPuntuacion=150&__tipoJuego=estandar&__categoriaJuego=facil&

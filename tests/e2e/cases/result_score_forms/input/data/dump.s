@@ -1,0 +1,1 @@
+__ultimaPuntuacion=12x4&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=a&

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=$Ni_vel$~Ana_Maria~1&NUMCATDESR=0&ZZ=dfg

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=1&__ultimoGanador=~Ana~Maria&__tipoJuego=estandar&__categoriaJuego=$Ni$vel&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=5&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=FACIL&

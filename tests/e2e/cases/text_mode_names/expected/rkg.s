@@ -1,0 +1,5 @@
+NUMCATESTR=2&REST0=F&a
+cÒl$L
+u«s~120&REST1=ÒA
+C$A
+na~150&NUMCATDESR=0&ZZ=dfg

@@ -1,0 +1,4 @@
+NUMCATESTR=1&
+REST0=F&a
+cñl$L
+uÇs~120&NUMCATDESR=0&ZZ=dfg

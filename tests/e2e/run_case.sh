@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case against a build of the program.
+#
+#   run_case.sh CASE_DIR COMMAND...
+#
+# COMMAND is the program, with its emulator in front when there is one. The
+# case's input/ is copied into a fresh game directory, the program runs there
+# with no standard input, and then these must hold:
+#   expected/exit    the exit status as a POSIX shell sees it (-1 reads 255);
+#   expected/rkg.s   the ranking file afterwards (absent: the input's, or none);
+#   expected/stdout  the trace, byte for byte (absent only where a case says
+#                    expected/stdout_unchecked);
+#   the files of the game directory are the ones the input had;
+#   min_seconds      when present, the run took at least that long (the pauses).
+# A case with a windows_skip file is skipped (exit 77) when RANKING_TARGET is
+# windows; the file says why it cannot hold there.
+set -u
+
+case_dir=$1
+shift
+
+if [ "${RANKING_TARGET:-}" = windows ] && [ -f "$case_dir/windows_skip" ]; then
+    echo "skipped on Windows: $(cat "$case_dir/windows_skip")"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+game=$work/game
+mkdir "$game"
+if [ -d "$case_dir/input" ]; then
+    cp -a "$case_dir/input/." "$game/"
+fi
+
+list_files() { (cd "$game" && find . -mindepth 1 | LC_ALL=C sort); }
+list_files >"$work/files_before"
+
+args=()
+if [ -f "$case_dir/args" ]; then
+    mapfile -t args <"$case_dir/args"
+fi
+
+start=$(date +%s.%N)
+(cd "$game" && exec "$@" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr")
+status=$?
+end=$(date +%s.%N)
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Shows where two files first differ, with a few bytes of context.
+show_difference() {
+    cmp "$1" "$2" | head -n 1
+    echo "expected:"
+    od -An -c "$1" | head -n 8
+    echo "got:"
+    od -An -c "$2" | head -n 8
+}
+
+expected_exit=$(cat "$case_dir/expected/exit")
+[ "$status" -eq "$expected_exit" ] || fail "exit status $status, expected $expected_exit"
+
+list_files >"$work/files_after"
+if ! cmp -s "$work/files_before" "$work/files_after"; then
+    fail "the game directory's files changed:"
+    diff "$work/files_before" "$work/files_after"
+fi
+
+if [ -f "$case_dir/expected/rkg.s" ]; then
+    expected_ranking=$case_dir/expected/rkg.s
+elif [ -f "$case_dir/input/rkg.s" ]; then
+    expected_ranking=$case_dir/input/rkg.s
+else
+    expected_ranking=
+fi
+if [ -n "$expected_ranking" ]; then
+    if ! cmp -s "$expected_ranking" "$game/rkg.s"; then
+        fail "rkg.s differs"
+        show_difference "$expected_ranking" "$game/rkg.s"
+    fi
+fi
+
+if [ -f "$case_dir/expected/stdout" ]; then
+    if ! cmp -s "$case_dir/expected/stdout" "$work/stdout"; then
+        fail "the trace differs"
+        show_difference "$case_dir/expected/stdout" "$work/stdout"
+    fi
+elif [ ! -f "$case_dir/expected/stdout_unchecked" ]; then
+    fail "the case has no expected/stdout"
+fi
+
+if [ -f "$case_dir/min_seconds" ]; then
+    min=$(cat "$case_dir/min_seconds")
+    if ! awk -v s="$start" -v e="$end" -v m="$min" 'BEGIN { exit !(e - s >= m) }'; then
+        fail "the run took less than $min s"
+    fi
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "case $(basename "$case_dir"): $failures check(s) failed; program's stderr:"
+    head -c 2000 "$work/stderr"
+    exit 1
+fi
+echo "case $(basename "$case_dir"): passed"
