@@ -10,7 +10,9 @@ unsigned char ascii_upper(unsigned char c) {
 
 }  // namespace
 
-RankingState& ranking_state() { return g_state; }
+RankingState& ranking_state() {
+    return g_state;
+}
 
 void reset_state() {
     GameResult& result = g_state.result;
@@ -34,6 +36,7 @@ bool names_equal(const char* a, const char* b) {
 
 void copy_name(char* field, int size, const char* source) {
     int n = 0;
-    for (; n < size - 1 && source[n] != '\0'; ++n) field[n] = source[n];
+    for (; n < size - 1 && source[n] != '\0'; ++n)
+        field[n] = source[n];
     field[n] = '\0';
 }

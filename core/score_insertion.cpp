@@ -33,10 +33,12 @@ void append_category(RankTable& table, const GameResult& result) {
 // A new score goes above every equal one: the newest of equal scores leads.
 void place_in_category(Category& category, const GameResult& result) {
     int place = 0;
-    while (place < category.entry_count && category.entries[place].score > result.score) ++place;
+    while (place < category.entry_count && category.entries[place].score > result.score)
+        ++place;
     if (place == kMaxEntries) return;
     int last = category.entry_count < kMaxEntries ? category.entry_count : kMaxEntries - 1;
-    for (int i = last; i > place; --i) category.entries[i] = category.entries[i - 1];
+    for (int i = last; i > place; --i)
+        category.entries[i] = category.entries[i - 1];
     set_entry(category.entries[place], result);
     category.entry_count = last + 1;
 }

@@ -1,4 +1,6 @@
 #include "core/run.h"
 
 // Arguments are ignored: everything the run needs is in the working directory.
-int main() { return run(); }
+int main() {
+    return run();
+}

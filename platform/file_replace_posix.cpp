@@ -38,7 +38,9 @@ bool resolve_target(const char* path, char (&target)[PATH_MAX]) {
 
 // Only a directory that refuses new files sends us to the in-place path;
 // any other failure to create the temporary file is an error.
-bool creation_refused(int error) { return error == EACCES || error == EPERM; }
+bool creation_refused(int error) {
+    return error == EACCES || error == EPERM;
+}
 
 bool rewrite_in_place(int fd, const unsigned char* data, std::size_t size) {
     return write_all(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
@@ -88,8 +90,7 @@ bool replace_through_temporary(int original, const char* target, const unsigned 
         refused = creation_refused(errno);
         return false;
     }
-    if (!fill_temporary(fd, info.st_mode & 07777, data, size) ||
-        ::rename(temporary, target) != 0) {
+    if (!fill_temporary(fd, info.st_mode & 07777, data, size) || ::rename(temporary, target) != 0) {
         ::unlink(temporary);
         return false;
     }

@@ -111,19 +111,21 @@ bool text_writer_reserve(TextWriter& writer, std::size_t count) {
 }
 
 void text_put_string(TextWriter& writer, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) text_put(writer, static_cast<unsigned char>(*p));
+    for (const char* p = text; *p != '\0'; ++p)
+        text_put(writer, static_cast<unsigned char>(*p));
 }
 
 void text_put_int(TextWriter& writer, long long value) {
     char digits[24];
     std::size_t n = 0;
     // Work in unsigned so that the most negative value needs no special case.
-    unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) text_put(writer, '-');
-    while (n > 0) text_put(writer, static_cast<unsigned char>(digits[--n]));
+    while (n > 0)
+        text_put(writer, static_cast<unsigned char>(digits[--n]));
 }

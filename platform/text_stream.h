@@ -58,7 +58,9 @@ inline void text_unget(TextReader& reader, int c) {
 }
 
 // True once a read error has happened on this stream.
-inline bool text_reader_failed(const TextReader& reader) { return reader.failed; }
+inline bool text_reader_failed(const TextReader& reader) {
+    return reader.failed;
+}
 
 // Output in text mode into a caller's buffer. With a file, a full buffer is
 // written out and reused; without one, bytes past the capacity are dropped

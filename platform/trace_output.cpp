@@ -29,7 +29,9 @@ void trace_start() {
     text_writer_init(g_trace, g_trace_buffer, kTraceBufferSize, stdout);
 }
 
-TextWriter& trace_writer() { return g_trace; }
+TextWriter& trace_writer() {
+    return g_trace;
+}
 
 void trace_capture(unsigned char* buffer, std::size_t capacity) {
     text_writer_init(g_trace, buffer, capacity, nullptr);

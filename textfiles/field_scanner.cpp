@@ -53,8 +53,8 @@ void keep(ValueSink& sink, int c) {
 }
 
 // One step of the state machine for byte `c`; `p` indexes the pattern.
-ScanState step(ScanState state, const unsigned char* pattern, std::size_t& p, int c,
-               ScanMode mode, ValueSink& sink) {
+ScanState step(ScanState state, const unsigned char* pattern, std::size_t& p, int c, ScanMode mode,
+               ValueSink& sink) {
     switch (state) {
         case Seeking:
             if (c == pattern[p]) {

@@ -10,16 +10,28 @@
 namespace {
 
 constexpr std::size_t kValueBufferSize = 256;
-constexpr char kScorePattern[] = "__ultimaPuntuacion=" "\xC7";
-constexpr char kWinnerPattern[] = "__ultimoGanador=" "\xC7" "&";
-constexpr char kGameTypePattern[] = "__tipoJuego=" "\xC7" "&";
-constexpr char kCategoryPattern[] = "__categoriaJuego=" "\xC7" "&";
+constexpr char kScorePattern[] =
+    "__ultimaPuntuacion="
+    "\xC7";
+constexpr char kWinnerPattern[] =
+    "__ultimoGanador="
+    "\xC7"
+    "&";
+constexpr char kGameTypePattern[] =
+    "__tipoJuego="
+    "\xC7"
+    "&";
+constexpr char kCategoryPattern[] =
+    "__categoriaJuego="
+    "\xC7"
+    "&";
 constexpr char kStandardGameType[] = "estandar";
 
 // Polls rather than sleeps: the wait ends on the clock's own tick.
 void pause_before_retry() {
     std::int64_t start = clock_seconds();
-    while (clock_seconds() < start + kRetryPauseSeconds) std::this_thread::yield();
+    while (clock_seconds() < start + kRetryPauseSeconds)
+        std::this_thread::yield();
 }
 
 // Replaces `bad` by "_" everywhere after the first byte.

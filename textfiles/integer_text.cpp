@@ -7,20 +7,26 @@ namespace {
 // Past this magnitude every number saturates, whatever digits follow.
 constexpr std::uint64_t kSaturated = std::uint64_t{1} << 32;
 
-bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_c_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The value of `c` as a digit of `base`, or -1.
 int digit_value(int c, int base) {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
     return d < base ? d : -1;
 }
 
 void accumulate(std::uint64_t& magnitude, int base, int digit) {
     if (magnitude < kSaturated) {
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        magnitude =
+            magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     }
 }
 
@@ -37,17 +43,20 @@ std::int32_t clamp_signed(std::uint64_t magnitude, bool negative) {
 
 std::int32_t parse_decimal(const char* text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (is_c_space(*p)) ++p;
+    while (is_c_space(*p))
+        ++p;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     std::uint64_t magnitude = 0;
-    for (; digit_value(*p, 10) >= 0; ++p) accumulate(magnitude, 10, digit_value(*p, 10));
+    for (; digit_value(*p, 10) >= 0; ++p)
+        accumulate(magnitude, 10, digit_value(*p, 10));
     return clamp_signed(magnitude, negative);
 }
 
 bool scan_integer(TextReader& stream, std::int32_t& number) {
     int c = text_get(stream);
-    while (is_c_space(c)) c = text_get(stream);
+    while (is_c_space(c))
+        c = text_get(stream);
     bool negative = c == '-';
     if (c == '-' || c == '+') c = text_get(stream);
 

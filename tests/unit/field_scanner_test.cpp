@@ -13,16 +13,15 @@ namespace {
 // The wildcard, for building patterns and inputs.
 const std::string W = "\xC7";
 
-
 struct ScanCase {
     const char* name;
     std::string input;
     std::string pattern;
     ScanMode mode;
     bool found;
-    std::string value;        // the kept bytes up to the buffer's NUL
-    std::string rest;         // what the stream still delivers afterwards
-    std::string trace = "";   // checked when not empty
+    std::string value;       // the kept bytes up to the buffer's NUL
+    std::string rest;        // what the stream still delivers afterwards
+    std::string trace = "";  // checked when not empty
     std::size_t capacity = 256;
 };
 
@@ -69,7 +68,12 @@ const std::vector<ScanCase> kScanCases = {
     {"space_ends_numeric", "NUMCATESTR=12 5&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true,
      "12", "5&"},
     {"high_byte_ends_numeric", "REST1\xE9=", "REST" + W, ScanMode::Numeric, true, "1", "="},
-    {"wildcard_byte_is_data", "REST\xC7" "9=x", "REST" + W, ScanMode::Numeric, true, "\xC7" "9",
+    {"wildcard_byte_is_data",
+     "REST\xC7"
+     "9=x",
+     "REST" + W, ScanMode::Numeric, true,
+     "\xC7"
+     "9",
      "x"},
     {"cr_is_not_seen", "NUMCATESTR=1\r2&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true, "12",
      ""},
@@ -87,7 +91,8 @@ TEST(ScanField, Cases) {
         TraceCapture trace;
         StringStream stream(c.input);
         std::vector<char> buffer(c.capacity + 8, '#');
-        bool found = scan_field(stream.reader(), c.pattern.c_str(), buffer.data(), c.capacity, c.mode);
+        bool found =
+            scan_field(stream.reader(), c.pattern.c_str(), buffer.data(), c.capacity, c.mode);
         EXPECT_EQ(found, c.found) << c.name;
         EXPECT_EQ(std::string(buffer.data()), c.value) << c.name;
         EXPECT_EQ(buffer[c.capacity], '#') << c.name << ": wrote past the buffer";
@@ -102,7 +107,8 @@ TEST(ScanField, FailedScanKeepsCollectedBytesWithNul) {
     TraceCapture trace;
     StringStream stream(bytes("x\0yz"));
     char buffer[16];
-    EXPECT_FALSE(scan_field(stream.reader(), (W + "$").c_str(), buffer, sizeof buffer, ScanMode::Text));
+    EXPECT_FALSE(
+        scan_field(stream.reader(), (W + "$").c_str(), buffer, sizeof buffer, ScanMode::Text));
     EXPECT_EQ(std::string(buffer, 5), bytes("x\0yz\0"));
 }
 
@@ -129,7 +135,8 @@ TEST(ScanField, ReadErrorEndsScanAndIsRemembered) {
     auto reader = std::make_unique<TextReader>();
     ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
     char buffer[16];
-    EXPECT_FALSE(scan_field(*reader, ("REST" + W).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
+    EXPECT_FALSE(
+        scan_field(*reader, ("REST" + W).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
     EXPECT_TRUE(text_reader_failed(*reader));
     EXPECT_EQ(trace.text(), "PARSER: \r\n");
     text_reader_close(*reader);

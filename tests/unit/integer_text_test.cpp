@@ -12,14 +12,30 @@ namespace {
 
 TEST(ParseDecimal, AtoiRules) {
     const std::vector<std::pair<const char*, std::int32_t>> cases = {
-        {"0", 0},         {"42", 42},         {"-42", -42},      {"+42", 42},
-        {" \t\n\v\f\r5", 5}, {"5 6", 5},      {"", 0},           {"x5", 0},
-        {"- 5", 0},       {"--5", 0},         {"+-5", 0},        {"007", 7},
-        {"0x1F", 0},      {"\xA0" "5", 0},    {"2147483647", INT32_MAX},
-        {"2147483648", INT32_MAX},            {"-2147483648", INT32_MIN},
-        {"-2147483649", INT32_MIN},           {"18446744073709551617", INT32_MAX},
+        {"0", 0},
+        {"42", 42},
+        {"-42", -42},
+        {"+42", 42},
+        {" \t\n\v\f\r5", 5},
+        {"5 6", 5},
+        {"", 0},
+        {"x5", 0},
+        {"- 5", 0},
+        {"--5", 0},
+        {"+-5", 0},
+        {"007", 7},
+        {"0x1F", 0},
+        {"\xA0"
+         "5",
+         0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"18446744073709551617", INT32_MAX},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(parse_decimal(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parse_decimal(text), expected) << text;
 }
 
 struct ScanCase {

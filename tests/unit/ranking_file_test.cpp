@@ -73,8 +73,7 @@ const std::vector<LoadCase> kLoadCases = {
      "NUMCATESTR=1&REST0=A$a~5&NUMCATDESR=0&ZZ=dfg"},
     {"score_without_digit", "NUMCATESTR=1&REST0=A$a~x&NUMCATDESR=0&", ""},
     {"score_missing_at_end", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~", ""},
-    {"names_keep_odd_bytes",
-     "NUMCATESTR=1&REST0=$a&b\n\xF1\xC7$~x$y\n~3&NUMCATDESR=0&",
+    {"names_keep_odd_bytes", "NUMCATESTR=1&REST0=$a&b\n\xF1\xC7$~x$y\n~3&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=$a&b\r\n\xF1\xC7$~x$y\r\n~3&NUMCATDESR=0&ZZ=dfg"},
     {"names_at_full_length", "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&ZZ=dfg"},
@@ -103,7 +102,8 @@ TEST(ReadRanking, Cases) {
 
 TEST(ReadRanking, FullTableOf1024Categories) {
     std::string file = "NUMCATESTR=0&NUMCATDESR=1024&";
-    for (int i = 0; i < 1024; ++i) file += "RDES" + std::to_string(i) + "=c" + std::to_string(i) + "$a~1&";
+    for (int i = 0; i < 1024; ++i)
+        file += "RDES" + std::to_string(i) + "=c" + std::to_string(i) + "$a~1&";
     file += "ZZ=dfg";
     ASSERT_TRUE(load_from(file));
     EXPECT_EQ(ranking_state().non_standard.category_count, 1024);

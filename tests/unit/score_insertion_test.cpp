@@ -47,24 +47,34 @@ struct PlaceCase {
 
 TEST(InsertScore, PlacesByScoreNewestFirstAmongEquals) {
     const std::vector<PlaceCase> cases = {
-        {"equal_scores_newest_first", {100, 80, 80, 50}, 80,
+        {"equal_scores_newest_first",
+         {100, 80, 80, 50},
+         80,
          {"p0:100", "N:80", "p1:80", "p2:80", "p3:50"}},
         {"below_all_with_room", {90, 80, 70}, 10, {"p0:90", "p1:80", "p2:70", "N:10"}},
         {"above_all", {90, 80}, 95, {"N:95", "p0:90", "p1:80"}},
         {"negative_scores_order", {-5, -20}, -10, {"p0:-5", "N:-10", "p1:-20"}},
-        {"full_ties_last_place", {90, 85, 80, 75, 70, 65, 60, 55, 50, 40}, 40,
-         {"p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55", "p8:50",
-          "N:40"}},
-        {"full_below_last_changes_nothing", {90, 85, 80, 75, 70, 65, 60, 55, 50, 40}, 39,
+        {"full_ties_last_place",
+         {90, 85, 80, 75, 70, 65, 60, 55, 50, 40},
+         40,
+         {"p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55", "p8:50", "N:40"}},
+        {"full_below_last_changes_nothing",
+         {90, 85, 80, 75, 70, 65, 60, 55, 50, 40},
+         39,
          {"p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55", "p8:50",
           "p9:40"}},
-        {"full_two_equal_at_the_bottom", {90, 85, 80, 75, 70, 65, 60, 55, 40, 40}, 40,
-         {"p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55", "N:40",
-          "p8:40"}},
-        {"full_top_pushes_last_out", {90, 85, 80, 75, 70, 65, 60, 55, 50, 40}, 1000,
+        {"full_two_equal_at_the_bottom",
+         {90, 85, 80, 75, 70, 65, 60, 55, 40, 40},
+         40,
+         {"p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55", "N:40", "p8:40"}},
+        {"full_top_pushes_last_out",
+         {90, 85, 80, 75, 70, 65, 60, 55, 50, 40},
+         1000,
          {"N:1000", "p0:90", "p1:85", "p2:80", "p3:75", "p4:70", "p5:65", "p6:60", "p7:55",
           "p8:50"}},
-        {"nine_then_one_below", {9, 8, 7, 6, 5, 4, 3, 2, 1}, 0,
+        {"nine_then_one_below",
+         {9, 8, 7, 6, 5, 4, 3, 2, 1},
+         0,
          {"p0:9", "p1:8", "p2:7", "p3:6", "p4:5", "p5:4", "p6:3", "p7:2", "p8:1", "N:0"}},
         {"extremes", {INT32_MAX, 0}, INT32_MIN, {"p0:2147483647", "p1:0", "N:-2147483648"}},
     };
@@ -131,7 +141,8 @@ TEST(InsertScore, FullTableTakesNoNewCategory) {
     insert_score();
     EXPECT_EQ(table.category_count, kMaxCategories);
     EXPECT_STREQ(table.categories[kMaxCategories - 1].name, "c1023");
-    EXPECT_EQ(entries_of(table.categories[kMaxCategories - 1]), std::vector<std::string>{"p0:1023"});
+    EXPECT_EQ(entries_of(table.categories[kMaxCategories - 1]),
+              std::vector<std::string>{"p0:1023"});
 
     // An existing category of a full table still takes the result.
     set_result("Ana", 99, "C7", NonStandard);

@@ -20,7 +20,7 @@ std::string bytes(const char (&literal)[N]) {
 
 // A text stream over a copy of `bytes`.
 class StringStream {
-public:
+   public:
     explicit StringStream(std::string bytes)
         : bytes_(std::move(bytes)), reader_(std::make_unique<TextReader>()) {
         text_reader_over_memory(*reader_, bytes_.data(), bytes_.size());
@@ -36,14 +36,14 @@ public:
         return out;
     }
 
-private:
+   private:
     std::string bytes_;
     std::unique_ptr<TextReader> reader_;
 };
 
 // Sends the trace into memory for as long as it lives.
 class TraceCapture {
-public:
+   public:
     explicit TraceCapture(std::size_t capacity = 1 << 20) : buffer_(capacity, '\0') {
         trace_capture(reinterpret_cast<unsigned char*>(&buffer_[0]), buffer_.size());
     }
@@ -51,10 +51,8 @@ public:
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    std::string text() const {
-        return std::string(buffer_.data(), trace_writer().length);
-    }
+    std::string text() const { return std::string(buffer_.data(), trace_writer().length); }
 
-private:
+   private:
     std::string buffer_;
 };

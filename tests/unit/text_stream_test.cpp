@@ -21,8 +21,14 @@ const std::vector<ReadCase> kReadCases = {
     {"crlf_becomes_lf", "a\r\nb\r\n", "a\nb\n"},
     {"lone_cr_dropped", "a\rb\r", "ab"},
     {"only_crs", "\r\r\r", ""},
-    {"mark_ends_stream", bytes("ab\x1A" "cd"), "ab"},
-    {"mark_first", bytes("\x1A" "abc"), ""},
+    {"mark_ends_stream",
+     bytes("ab\x1A"
+           "cd"),
+     "ab"},
+    {"mark_first",
+     bytes("\x1A"
+           "abc"),
+     ""},
     {"cr_before_mark", bytes("a\r\x1A\n"), "a"},
     {"nul_and_high_bytes_kept", bytes("\0\xC7\xFF\n"), bytes("\0\xC7\xFF\n")},
     {"empty", "", ""},
@@ -62,8 +68,11 @@ TEST(TextReader, FileStreamAppliesTextModeAcrossChunks) {
     std::string input(kReadChunkSize - 1, 'x');
     input += "\r\n";
     input += std::string(3 * kReadChunkSize, 'y');
-    std::string expected = std::string(kReadChunkSize - 1, 'x') + "\n" + std::string(3 * kReadChunkSize, 'y');
-    input += "\x1A" "after the mark";
+    std::string expected =
+        std::string(kReadChunkSize - 1, 'x') + "\n" + std::string(3 * kReadChunkSize, 'y');
+    input +=
+        "\x1A"
+        "after the mark";
 
     std::string path = write_temp_file("text_stream_chunks.tmp", input);
     bool failed = true;
@@ -150,8 +159,12 @@ TEST(TextWriter, FileWriterFlushesWhenFull) {
 
 TEST(TextWriter, IntegersAsPercentI) {
     const std::vector<std::pair<long long, std::string>> cases = {
-        {0, "0"}, {7, "7"}, {-5, "-5"}, {120, "120"},
-        {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+        {0, "0"},
+        {7, "7"},
+        {-5, "-5"},
+        {120, "120"},
+        {INT32_MAX, "2147483647"},
+        {INT32_MIN, "-2147483648"},
     };
     for (const auto& [value, text] : cases) {
         unsigned char buffer[32];
