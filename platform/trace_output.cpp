@@ -19,7 +19,9 @@ TextWriter g_trace = {nullptr, g_trace_buffer, 0, 0, false};
 
 void trace_start() {
 #ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
+    // Started without redirection, a GUI program has no standard output at
+    // all; the trace is then simply lost.
+    if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
 #else
     // A reader that goes away must not end the run: the write just fails.
     std::signal(SIGPIPE, SIG_IGN);

@@ -126,39 +126,44 @@ std::int64_t ticking_clock() {
 class RetryTest : public ::testing::Test {
    protected:
     void SetUp() override {
+        // ctest runs each test in its own process, side by side: one file each.
+        path_text = std::string("retry_test_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tmp";
+        path = path_text.c_str();
         g_now = 1000;
         g_reads = 0;
         g_appear_path = nullptr;
         g_appear_at_read = -1;
-        std::remove(kPath);
+        std::remove(path);
         clock_override(ticking_clock);
     }
     void TearDown() override {
         clock_override(nullptr);
-        std::remove(kPath);
+        std::remove(path);
     }
-    static constexpr const char* kPath = "retry_test_result.tmp";
+    std::string path_text;
+    const char* path = nullptr;
     std::unique_ptr<TextReader> reader = std::make_unique<TextReader>();
 };
 
 TEST_F(RetryTest, MissingFileGivesUpAfterTwoFullPauses) {
-    EXPECT_FALSE(open_with_retries(*reader, kPath));
+    EXPECT_FALSE(open_with_retries(*reader, path));
     // Each pause lasts until the clock reads two more than at its start.
     EXPECT_GE(g_now - 1000, 2 * kRetryPauseSeconds);
     EXPECT_LE(g_now - 1000, 2 * (kRetryPauseSeconds + 1));
 }
 
 TEST_F(RetryTest, PresentFileOpensWithoutReadingTheClock) {
-    std::fclose(std::fopen(kPath, "wb"));
-    EXPECT_TRUE(open_with_retries(*reader, kPath));
+    std::fclose(std::fopen(path, "wb"));
+    EXPECT_TRUE(open_with_retries(*reader, path));
     EXPECT_EQ(g_reads, 0);
     text_reader_close(*reader);
 }
 
 TEST_F(RetryTest, FileAppearingDuringFirstPauseIsOpenedAfterIt) {
-    g_appear_path = kPath;
+    g_appear_path = path;
     g_appear_at_read = 1;  // as soon as the first pause starts
-    EXPECT_TRUE(open_with_retries(*reader, kPath));
+    EXPECT_TRUE(open_with_retries(*reader, path));
     // The pause ran to its end, and there was no second one.
     EXPECT_GE(g_now - 1000, kRetryPauseSeconds);
     EXPECT_LE(g_now - 1000, kRetryPauseSeconds + 1);
@@ -166,9 +171,9 @@ TEST_F(RetryTest, FileAppearingDuringFirstPauseIsOpenedAfterIt) {
 }
 
 TEST_F(RetryTest, FileAppearingDuringSecondPauseIsOpened) {
-    g_appear_path = kPath;
+    g_appear_path = path;
     g_appear_at_read = 5;
-    EXPECT_TRUE(open_with_retries(*reader, kPath));
+    EXPECT_TRUE(open_with_retries(*reader, path));
     EXPECT_GE(g_now - 1000, 2 * kRetryPauseSeconds);
     text_reader_close(*reader);
 }
