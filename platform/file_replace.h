@@ -9,7 +9,7 @@
 // the result is false and nothing changes. The bytes go to a new temporary
 // file beside the file (beside its target when `path` is a symbolic link,
 // which then survives), which is synced and renamed over it, keeping the old
-// permission bits. Only when the directory lets no temporary file be made
+// owner and permission bits where it may. Only when the directory lets no temporary file be made
 // there is the file rewritten in place.
 // False on any failure to open, write, sync, close or rename; on the rename
 // path the file then holds what it held before. No temporary file remains.

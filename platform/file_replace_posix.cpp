@@ -49,10 +49,13 @@ bool rewrite_in_place(int fd, const unsigned char* data, std::size_t size) {
 
 // Writes the temporary file and closes it; false (with `fd` closed) on any
 // error.
-bool fill_temporary(int fd, mode_t mode, const unsigned char* data, std::size_t size) {
-    // The permission bits matter less than the ranking: a file system that
-    // cannot take them still gets its bytes.
-    (void)::fchmod(fd, mode);
+bool fill_temporary(int fd, const struct stat& original, const unsigned char* data,
+                    std::size_t size) {
+    // Owner and permission bits matter less than the ranking: where they
+    // cannot be set (another user's file, a file system without them) the
+    // bytes still go in. The owner first: a change of owner may clear mode bits.
+    (void)::fchown(fd, original.st_uid, original.st_gid);
+    (void)::fchmod(fd, original.st_mode & 07777);
     bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
@@ -90,7 +93,7 @@ bool replace_through_temporary(int original, const char* target, const unsigned 
         refused = creation_refused(errno);
         return false;
     }
-    if (!fill_temporary(fd, info.st_mode & 07777, data, size) || ::rename(temporary, target) != 0) {
+    if (!fill_temporary(fd, info, data, size) || ::rename(temporary, target) != 0) {
         ::unlink(temporary);
         return false;
     }

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$pppppppppppppppppppppppppppppppp~200$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk$wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww~1&NUMCATDESR=0&ZZ=dfg

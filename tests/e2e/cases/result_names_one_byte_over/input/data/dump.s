@@ -1,0 +1,1 @@
+__ultimaPuntuacion=1&__ultimoGanador=wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww&__tipoJuego=estandar&__categoriaJuego=kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk&

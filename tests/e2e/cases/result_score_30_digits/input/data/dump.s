@@ -1,0 +1,1 @@
+__ultimaPuntuacion=999999999999999999999999999999&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&

@@ -1,0 +1,347 @@
+#!/usr/bin/env bash
+# Runs one fault case: the program runs in a fresh game directory while its
+# save, its standard output or the directory itself misbehaves.
+#
+#   fault_case.sh CASE PROGRAM
+#
+# Every case checks the exit status, the bytes of rkg.s afterwards (the old
+# ones, or the new ranking where the run must succeed) and that the game
+# directory holds exactly the files it held before. Exit 77 (skipped) only
+# when a tool or the root rights a case needs are missing; the message says
+# which.
+#
+# The save's system calls are failed with strace's fault injection. Where only
+# one call of a kind must fail, a first traced run in a copy of the game
+# directory finds its ordinal among the calls of that kind, and the second run
+# fails just that one (`when=N`); the log must show the call as INJECTED.
+set -u
+
+case_name=$1
+# Absolute: the program runs inside the game directory.
+program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+
+work=$(mktemp -d)
+mounted=
+cleanup() {
+    if [ -n "$mounted" ]; then umount "$mounted"; fi
+    chmod -R u+rwx "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+game=$work/game
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+need_tool() {
+    command -v "$1" >/dev/null || skip "$1 is not installed (Debian package: $2)"
+}
+
+need_root() {
+    [ "$(id -u)" -eq 0 ] || skip "needs root to $1"
+}
+
+# The ranking: many categories, so that the trace passes the program's 64 KiB
+# trace buffer and goes out in several writes, some of them while files are
+# open. $1 holds the entries of the first category.
+ranking_with_first() {
+    awk -v first="$1" 'BEGIN {
+        n = 1000
+        printf "NUMCATESTR=%d&REST0=Facil%s&", n, first
+        for (i = 1; i < n; i++) printf "REST%d=Category %d$Player %d~%d&", i, i, i, i
+        printf "NUMCATDESR=0&ZZ=dfg"
+    }'
+}
+ranking_with_first '$Luis~120' >"$work/old_ranking"
+ranking_with_first '$Ana~150$Luis~120' >"$work/new_ranking"
+result='__ultimaPuntuacion=150&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&'
+
+seed_game() {
+    mkdir -p "$1/data"
+    cp "$work/old_ranking" "$1/rkg.s"
+    printf '%s' "$result" >"$1/data/dump.s"
+}
+
+list_files() { (cd "$game" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort); }
+
+# Runs the program in the game directory, after the command words given
+# (strace, setpriv, ...); its output goes to $stdout_to.
+stdout_to=$work/stdout
+status=
+run_program() {
+    (cd "$game" && exec "$@" </dev/null >"$stdout_to" 2>"$work/stderr")
+    status=$?
+}
+
+expect_exit() {
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+# $1: old or new.
+expect_ranking() {
+    cmp -s "$work/${1}_ranking" "${2:-$game/rkg.s}" || fail "rkg.s does not hold the $1 ranking"
+}
+
+expect_same_files() {
+    list_files >"$work/files_after"
+    if ! cmp -s "$work/files_before" "$work/files_after"; then
+        fail "the game directory's files changed:"
+        diff "$work/files_before" "$work/files_after"
+    fi
+}
+
+inode_of() { stat -c %i "$1"; }
+
+# --- strace faults ---
+
+# Traces a clean run in a copy of the game directory; the log is $work/probe.
+probe() {
+    seed_game "$work/probe_game"
+    (cd "$work/probe_game" && exec strace -f -o "$work/probe" -e trace="$1" "$program" \
+        </dev/null >/dev/null 2>&1)
+}
+
+# The ordinal among the probe's openat calls of the temporary file's creation.
+ordinal_of_temp_creation() {
+    probe openat
+    awk '{ sub(/^[0-9]+ +/, "") }
+        /^openat\(/ { n++ }
+        /^openat\(/ && /O_CREAT/ && /O_EXCL/ { print n; exit }' "$work/probe"
+}
+
+# The ordinal among the probe's $1 calls of the first one on the descriptor
+# that the openat matching $2 returned.
+ordinal_on_descriptor() {
+    probe "openat,$1"
+    awk -v call="$1(" -v opened="$2" '{ sub(/^[0-9]+ +/, "") }
+        /^openat\(/ && $0 ~ opened { fd = $NF; next }
+        index($0, call) == 1 {
+            n++
+            arg = substr($0, length(call) + 1)
+            sub(/[,)].*/, "", arg)
+            if (fd != "" && arg == fd) { print n; exit }
+        }' "$work/probe"
+}
+
+# The rename call the binary uses: rename, renameat or renameat2.
+rename_call() {
+    probe '/^rename'
+    awk '{ sub(/^[0-9]+ +/, ""); sub(/\(.*/, ""); print; exit }' "$work/probe"
+}
+
+# Fails call $1 with errno $2, only its $3-th invocation when $3 is given.
+run_with_fault() {
+    local call=$1 error=$2 when=${3-}
+    if [ -z "$call" ] || { [ "$#" -ge 3 ] && [ -z "$when" ]; }; then
+        fail "the traced run did not show the call to fail"
+        return
+    fi
+    run_program strace -f -o "$work/strace" -e trace="$call" \
+        -e inject="$call:error=$error${when:+:when=$when}" "$program"
+    if grep -q INJECTED "$work/strace"; then
+        echo "failed: $(grep -m 1 INJECTED "$work/strace")"
+    else
+        fail "no $call call was failed"
+    fi
+}
+
+temp_file='O_CREAT[|]O_EXCL'
+
+# --- the cases ---
+
+seed_game "$game"
+list_files >"$work/files_before"
+
+case $case_name in
+    create_temp_enospc | create_temp_eacces | write_enospc | fsync_eio | close_eio | \
+        rename_exdev | rename_eio | directory_sync_eio)
+        need_tool strace strace ;;
+esac
+
+case $case_name in
+    create_temp_enospc)
+        run_with_fault openat ENOSPC "$(ordinal_of_temp_creation)"
+        expect_exit 255
+        expect_ranking old
+        ;;
+    create_temp_eacces)
+        # A directory that refuses new files: rkg.s is rewritten in place.
+        inode=$(inode_of "$game/rkg.s")
+        run_with_fault openat EACCES "$(ordinal_of_temp_creation)"
+        expect_exit 0
+        expect_ranking new
+        [ "$(inode_of "$game/rkg.s")" = "$inode" ] || fail "rkg.s was replaced, not rewritten"
+        ;;
+    write_enospc)
+        # Every write fails, the trace's too.
+        run_with_fault write ENOSPC
+        expect_exit 255
+        expect_ranking old
+        ;;
+    fsync_eio)
+        run_with_fault fsync EIO "$(ordinal_on_descriptor fsync "$temp_file")"
+        expect_exit 255
+        expect_ranking old
+        ;;
+    close_eio)
+        run_with_fault close EIO "$(ordinal_on_descriptor close "$temp_file")"
+        expect_exit 255
+        expect_ranking old
+        ;;
+    rename_exdev)
+        run_with_fault "$(rename_call)" EXDEV
+        expect_exit 255
+        expect_ranking old
+        ;;
+    rename_eio)
+        run_with_fault "$(rename_call)" EIO
+        expect_exit 255
+        expect_ranking old
+        ;;
+    directory_sync_eio)
+        # After the rename the new ranking is in place: the run has succeeded.
+        run_with_fault fsync EIO "$(ordinal_on_descriptor fsync O_DIRECTORY)"
+        expect_exit 0
+        expect_ranking new
+        ;;
+    disk_full)
+        need_root "mount a small tmpfs"
+        mkdir "$work/disk"
+        if mount -t tmpfs -o size=256k,mode=0755 tmpfs "$work/disk"; then
+            mounted=$work/disk
+            game=$work/disk/game
+            seed_game "$game"
+            list_files >"$work/files_before"
+            # Two pages stay free: the new ranking's first write gets part of
+            # its bytes in, the next one meets the full disk.
+            cat /dev/zero >"$work/disk/filler" 2>/dev/null
+            truncate -s -8192 "$work/disk/filler"
+            run_program "$program"
+            expect_exit 255
+            expect_ranking old
+        else
+            fail "could not mount a tmpfs"
+        fi
+        ;;
+    directory_not_writable | ranking_not_writable)
+        need_tool setpriv util-linux
+        need_root "run the program as another user"
+        user=nobody
+        if ! group=$(id -g "$user"); then
+            echo "FAIL: there is no user $user"
+            exit 1
+        fi
+        chmod 755 "$work"
+        cp "$program" "$work/ranking"
+        chmod 755 "$work/ranking"
+        as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups)
+        if ! "${as_user[@]}" test -x "$work/ranking"; then
+            echo "FAIL: user $user cannot reach $work; set TMPDIR to a folder it can"
+            exit 1
+        fi
+        if [ "$case_name" = directory_not_writable ]; then
+            # rkg.s is the user's, the directory is not: rewritten in place.
+            chown "$user" "$game/rkg.s"
+            chmod 555 "$game"
+        else
+            chown "$user" "$game"
+        fi
+        inode=$(inode_of "$game/rkg.s")
+        run_program "${as_user[@]}" "$work/ranking"
+        if [ "$case_name" = directory_not_writable ]; then
+            expect_exit 0
+            expect_ranking new
+            [ "$(inode_of "$game/rkg.s")" = "$inode" ] || fail "rkg.s was replaced, not rewritten"
+        else
+            expect_exit 255
+            expect_ranking old
+        fi
+        ;;
+    owner_and_mode_kept)
+        chmod 640 "$game/rkg.s"
+        chown 65534:65534 "$game/rkg.s"
+        inode=$(inode_of "$game/rkg.s")
+        run_program "$program"
+        expect_exit 0
+        expect_ranking new
+        [ "$(inode_of "$game/rkg.s")" != "$inode" ] || fail "rkg.s was not replaced"
+        mode=$(stat -c %a "$game/rkg.s")
+        [ "$mode" = 640 ] || fail "rkg.s has mode $mode, expected 640"
+        owner=$(stat -c %u:%g "$game/rkg.s")
+        [ "$owner" = 65534:65534 ] || fail "rkg.s is owned by $owner, expected 65534:65534"
+        ;;
+    symlink)
+        mkdir "$game/store"
+        mv "$game/rkg.s" "$game/store/ranking"
+        ln -s store/ranking "$game/rkg.s"
+        list_files >"$work/files_before"
+        run_program "$program"
+        expect_exit 0
+        [ -L "$game/rkg.s" ] && [ "$(readlink "$game/rkg.s")" = store/ranking ] ||
+            fail "rkg.s is no longer the link to store/ranking"
+        expect_ranking new "$game/store/ranking"
+        ;;
+    stdout_full)
+        stdout_to=/dev/full
+        run_program "$program"
+        expect_exit 0
+        expect_ranking new
+        ;;
+    stdout_reader_gone)
+        # A pipe whose reader has already closed it: every write fails with
+        # EPIPE, with no race against a reader that exits.
+        mkfifo "$work/pipe"
+        exec 3<>"$work/pipe"
+        exec 4>"$work/pipe"
+        exec 3<&-
+        (cd "$game" && exec "$program" </dev/null >&4 4>&- 2>"$work/stderr")
+        status=$?
+        exec 4>&-
+        expect_exit 0
+        expect_ranking new
+        ;;
+    stdout_closed)
+        # The files then get descriptor 1; the trace must never reach them.
+        (cd "$game" && exec "$program" </dev/null >&- 2>"$work/stderr")
+        status=$?
+        expect_exit 0
+        expect_ranking new
+        ;;
+    result_appears_late)
+        mv "$game/data/dump.s" "$work/dump.s"
+        list_files >"$work/files_before"
+        echo "f ./data/dump.s" >>"$work/files_before"
+        LC_ALL=C sort -o "$work/files_before" "$work/files_before"
+        # Appears whole (a rename) about a second in, during a pause.
+        (sleep 1 && mv "$work/dump.s" "$game/data/dump.s") &
+        start=$(date +%s.%N)
+        run_program "$program"
+        end=$(date +%s.%N)
+        wait
+        expect_exit 0
+        expect_ranking new
+        awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s >= 1) }' ||
+            fail "the run took less than the second before the result appeared"
+        ;;
+    *)
+        echo "unknown case $case_name"
+        exit 2
+        ;;
+esac
+
+expect_same_files
+
+if [ "$failures" -gt 0 ]; then
+    echo "case $case_name: $failures check(s) failed; program's stderr:"
+    head -c 2000 "$work/stderr"
+    exit 1
+fi
+echo "case $case_name: passed"
