@@ -32,8 +32,8 @@ bool fill_and_close(HANDLE file, const unsigned char* data, std::size_t size) {
 HANDLE create_temporary(const char* path, char (&name)[MAX_PATH], bool& refused) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        int n = std::snprintf(name, sizeof name, "%s.%lx%x", path, GetCurrentProcessId(),
-                              counter++);
+        int n =
+            std::snprintf(name, sizeof name, "%s.%lx%x", path, GetCurrentProcessId(), counter++);
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof name) return INVALID_HANDLE_VALUE;
         HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

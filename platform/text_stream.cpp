@@ -1,5 +1,7 @@
 #include "platform/text_stream.h"
 
+#include <cstring>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -27,6 +29,19 @@ bool refill(TextReader& reader) {
     reader.next = reader.chunk;
     reader.end = reader.chunk + got;
     return true;
+}
+
+// Appends `size` bytes that hold no LF. With room for all of them they go in
+// one copy; otherwise byte by byte, so that a flush or a drop falls exactly
+// where text_put would put it.
+void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
+    if (writer.capacity - writer.length >= size) {
+        std::memcpy(writer.data + writer.length, bytes, size);
+        writer.length += size;
+        return;
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        text_put(writer, static_cast<unsigned char>(bytes[i]));
 }
 
 }  // namespace
@@ -111,21 +126,31 @@ bool text_writer_reserve(TextWriter& writer, std::size_t count) {
 }
 
 void text_put_string(TextWriter& writer, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p)
-        text_put(writer, static_cast<unsigned char>(*p));
+    const char* rest = text;
+    std::size_t size = std::strlen(rest);
+    // Runs without an LF go in one piece; each LF goes through text_put.
+    for (;;) {
+        const auto* line_feed = static_cast<const char*>(std::memchr(rest, kLineFeed, size));
+        std::size_t run = line_feed != nullptr ? static_cast<std::size_t>(line_feed - rest) : size;
+        if (run > 0) put_plain(writer, rest, run);
+        if (line_feed == nullptr) return;
+        text_put(writer, kLineFeed);
+        rest = line_feed + 1;
+        size -= run + 1;
+    }
 }
 
 void text_put_int(TextWriter& writer, long long value) {
-    char digits[24];
-    std::size_t n = 0;
+    // Filled from the end: the sign and at most 20 digits.
+    char text[24];
+    char* first = text + sizeof text;
     // Work in unsigned so that the most negative value needs no special case.
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) text_put(writer, '-');
-    while (n > 0)
-        text_put(writer, static_cast<unsigned char>(digits[--n]));
+    if (value < 0) *--first = '-';
+    put_plain(writer, first, static_cast<std::size_t>(text + sizeof text - first));
 }

@@ -43,7 +43,8 @@ int text_get_slow(TextReader& reader);
 inline int text_get(TextReader& reader) {
     if (reader.next != reader.end && reader.pushed_back == kEndOfStream) {
         unsigned char c = *reader.next;
-        if (c != kCarriageReturn && c != kEndOfFileMark) {
+        // Both bytes lie below every printable one: most bytes pass on one test.
+        if (c > kEndOfFileMark || (c != kCarriageReturn && c != kEndOfFileMark)) {
             ++reader.next;
             return c;
         }

@@ -13,13 +13,15 @@ bool is_c_space(int c) {
 
 // The value of `c` as a digit of `base`, or -1.
 int digit_value(int c, int base) {
+    // Unsigned differences make each range test one comparison; c | 0x20
+    // folds A-F onto a-f and moves no other byte (nor kEndOfStream) there.
+    auto decimal = static_cast<unsigned>(c - '0');
+    auto letter = static_cast<unsigned>((c | 0x20) - 'a');
     int d = -1;
-    if (c >= '0' && c <= '9')
-        d = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
+    if (decimal < 10)
+        d = static_cast<int>(decimal);
+    else if (letter < 6)
+        d = static_cast<int>(letter) + 10;
     return d < base ? d : -1;
 }
 

@@ -1,0 +1,192 @@
+// Micro-benchmarks of the hot paths: the field scanner per byte, loading and
+// saving the largest ranking, and the trace writer.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/largest_ranking.h"
+#include "core/ranking_state.h"
+#include "platform/text_stream.h"
+#include "platform/trace_output.h"
+#include "textfiles/field_scanner.h"
+#include "textfiles/ranking_file.h"
+
+namespace {
+
+constexpr std::size_t kScanInputSize = 4 * 1024 * 1024;
+// Every examined byte becomes at most 7 trace bytes, plus the value line.
+constexpr std::size_t kTraceBytesPerInputByte = 7;
+constexpr std::size_t kTraceSlack = 64 * 1024;
+constexpr char kKeyPattern[] =
+    "KEY="
+    "\xC7"
+    "&";
+
+// Holds the trace of one iteration; reset before each so it never fills.
+std::vector<unsigned char>& trace_buffer(std::size_t input_size) {
+    static std::vector<unsigned char> buffer;
+    std::size_t need = input_size * kTraceBytesPerInputByte + kTraceSlack;
+    if (buffer.size() < need) buffer.resize(need);
+    return buffer;
+}
+
+void restart_trace(std::vector<unsigned char>& buffer) {
+    trace_capture(buffer.data(), buffer.size());
+}
+
+// Places `head`, then `middle` copies of `fill`, then `tail`, in one vector
+// sized up front.
+std::vector<char> make_input(const char* head, std::size_t middle, char fill, const char* tail) {
+    std::size_t head_size = std::strlen(head);
+    std::size_t tail_size = std::strlen(tail);
+    std::vector<char> input(head_size + middle + tail_size, fill);
+    std::memcpy(input.data(), head, head_size);
+    std::memcpy(input.data() + head_size + middle, tail, tail_size);
+    return input;
+}
+
+// `filler` bytes the scan passes over (state Seeking), then the key.
+std::vector<char> scan_input_seeking(std::size_t filler) {
+    return make_input("", filler, 'x', "KEY=value&");
+}
+
+// The key first, then a value of `length` bytes (state Value), then its end.
+std::vector<char> scan_input_value(std::size_t length) {
+    return make_input("KEY=", length, 'v', "&");
+}
+
+void run_scan(benchmark::State& state, const std::vector<char>& input) {
+    std::vector<unsigned char>& trace = trace_buffer(input.size());
+    static TextReader reader;
+    char value[256];
+    for (auto _ : state) {
+        restart_trace(trace);
+        text_reader_over_memory(reader, input.data(), input.size());
+        bool found = scan_field(reader, kKeyPattern, value, sizeof value, ScanMode::Text);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(trace_writer().length);
+    }
+    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
+    trace_capture(nullptr, 0);
+}
+
+void BM_ScanFieldSeeking(benchmark::State& state) {
+    run_scan(state, scan_input_seeking(kScanInputSize));
+}
+BENCHMARK(BM_ScanFieldSeeking)->Unit(benchmark::kMillisecond);
+
+void BM_ScanFieldValue(benchmark::State& state) {
+    run_scan(state, scan_input_value(kScanInputSize));
+}
+BENCHMARK(BM_ScanFieldValue)->Unit(benchmark::kMillisecond);
+
+// The largest ranking's text, made once.
+const std::vector<char>& largest_ranking() {
+    static std::vector<char> text = [] {
+        std::vector<char> bytes(kLargestRankingCapacity);
+        bytes.resize(format_largest_ranking(bytes.data(), bytes.size()));
+        return bytes;
+    }();
+    return text;
+}
+
+bool load_largest(TextReader& reader) {
+    const std::vector<char>& text = largest_ranking();
+    reset_state();
+    text_reader_over_memory(reader, text.data(), text.size());
+    return read_ranking(reader);
+}
+
+void BM_ReadRanking(benchmark::State& state) {
+    const std::vector<char>& text = largest_ranking();
+    std::vector<unsigned char>& trace = trace_buffer(text.size());
+    static TextReader reader;
+    for (auto _ : state) {
+        restart_trace(trace);
+        bool ok = load_largest(reader);
+        if (!ok) state.SkipWithError("the largest ranking did not load");
+        benchmark::DoNotOptimize(trace_writer().length);
+    }
+    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    trace_capture(nullptr, 0);
+}
+BENCHMARK(BM_ReadRanking)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRanking(benchmark::State& state) {
+    static TextReader reader;
+    static unsigned char image[kMaxRankingFileSize];
+    trace_capture(nullptr, 0);
+    if (!load_largest(reader)) {
+        state.SkipWithError("the largest ranking did not load");
+        return;
+    }
+    std::size_t written = 0;
+    for (auto _ : state) {
+        TextWriter out;
+        text_writer_init(out, image, sizeof image, nullptr);
+        write_ranking(out);
+        written = out.length;
+        benchmark::DoNotOptimize(image);
+    }
+    if (written != largest_ranking().size()) state.SkipWithError("the saved ranking differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(written));
+}
+BENCHMARK(BM_WriteRanking)->Unit(benchmark::kMillisecond);
+
+// Trace-like bytes, put one at a time as the scanner's trace does.
+void put_trace_bytes(TextWriter& out, std::size_t count) {
+    static const unsigned char kPiece[] = "(0,x),";
+    for (std::size_t i = 0; i < count; ++i)
+        text_put(out, kPiece[i % (sizeof kPiece - 1)]);
+}
+
+void BM_TraceToBuffer(benchmark::State& state) {
+    std::vector<unsigned char>& trace = trace_buffer(kScanInputSize);
+    for (auto _ : state) {
+        restart_trace(trace);
+        put_trace_bytes(trace_writer(), kScanInputSize);
+        benchmark::DoNotOptimize(trace_writer().length);
+    }
+    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kScanInputSize));
+    trace_capture(nullptr, 0);
+}
+BENCHMARK(BM_TraceToBuffer)->Unit(benchmark::kMillisecond);
+
+// Through the trace's own 64 KiB buffering to a temporary file, rewound each
+// time so the file stays small.
+void BM_TraceToFile(benchmark::State& state) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    static unsigned char buffer[64 * 1024];
+    bool ok = true;
+    for (auto _ : state) {
+        std::rewind(file);
+        TextWriter out;
+        text_writer_init(out, buffer, sizeof buffer, file);
+        put_trace_bytes(out, kScanInputSize);
+        ok = text_writer_flush(out) && ok;
+    }
+    std::fclose(file);
+    if (!ok) state.SkipWithError("a write failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kScanInputSize));
+}
+BENCHMARK(BM_TraceToFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
