@@ -39,7 +39,8 @@ unsigned char* put_record(unsigned char* at, ScanState state, unsigned char c) {
 // One record through the writer's own checks: a full buffer is flushed, or
 // the record dropped when it cannot be.
 void trace_byte(TextWriter& out, ScanState state, unsigned char c) {
-    if (!text_writer_reserve(out, kTraceRecordMax)) return;
+    // The record's own size: a memory trace then keeps every record that fits.
+    if (!text_writer_reserve(out, c == kLineFeed ? kTraceRecordMax : kTraceRecordMax - 1)) return;
     out.length = static_cast<std::size_t>(put_record(out.data + out.length, state, c) - out.data);
 }
 

@@ -20,6 +20,9 @@ case_name=$1
 # Absolute: the program runs inside the game directory.
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
+# A sanitizer build's leak check cannot run under strace (ptrace).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 mounted=
 cleanup() {

@@ -1,0 +1,285 @@
+// The field scanner over arbitrary bytes, with one of the program's patterns
+// and a random value capacity. A second scan of the same bytes into a buffer
+// that cannot fill is the reference: the capacity may only cut the value,
+// never change the result, where the scan stops or its trace. Each trace
+// must hold one record per byte the scan took from the stream, and the value.
+// scan_integer is checked against strtoll, an independent reading of the same
+// "%i" rules.
+//
+// Input: pattern selector, capacity (2 bytes), flags, trace size (for a small
+// trace, where records are dropped), then the stream.
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/trace_output.h"
+#include "textfiles/field_scanner.h"
+#include "textfiles/integer_text.h"
+
+namespace {
+
+struct PatternCase {
+    const char* pattern;
+    ScanMode mode;
+};
+
+// The patterns of textfiles/ranking_file.cpp and textfiles/game_result_file.cpp.
+constexpr PatternCase kPatterns[] = {
+    {"NUMCATESTR="
+     "\xC7"
+     "&",
+     ScanMode::Numeric},
+    {"REST"
+     "\xC7",
+     ScanMode::Numeric},
+    {"\xC7"
+     "$",
+     ScanMode::Text},
+    {"\xC7"
+     "~",
+     ScanMode::Text},
+    {"NUMCATDESR="
+     "\xC7"
+     "&",
+     ScanMode::Numeric},
+    {"RDES"
+     "\xC7",
+     ScanMode::Numeric},
+    {"__ultimaPuntuacion="
+     "\xC7",
+     ScanMode::Numeric},
+    {"__ultimoGanador="
+     "\xC7"
+     "&",
+     ScanMode::Text},
+    {"__tipoJuego="
+     "\xC7"
+     "&",
+     ScanMode::Text},
+    {"__categoriaJuego="
+     "\xC7"
+     "&",
+     ScanMode::Text},
+};
+constexpr std::size_t kPatternCount = sizeof kPatterns / sizeof kPatterns[0];
+constexpr std::size_t kHeaderSize = 5;
+constexpr std::size_t kMaxCapacity = 1100;
+constexpr unsigned char kFlagIntegers = 0x01;    // a scan_integer after every scan_field
+constexpr unsigned char kFlagSmallTrace = 0x02;  // a trace of the size in the header
+constexpr std::size_t kTraceRecordSize = 7;      // "(s,b),", an LF byte as CR LF
+constexpr std::size_t kTraceTailSize = 8 + 2;    // "PARSER: " and CR LF around the value
+constexpr char kGuard = '\x5A';
+constexpr std::int32_t kUntouched = 0x5A5A5A5A;
+
+TextReader g_cut;    // the scan into the buffer of the chosen capacity
+TextReader g_whole;  // the reference scan
+TextReader g_number;
+
+bool is_c_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool same_position(const TextReader& a, const TextReader& b) {
+    return a.next == b.next && a.pushed_back == b.pushed_back && a.at_end == b.at_end;
+}
+
+// A heap buffer of exactly `size` bytes, so that ASan sees any write past it.
+struct TraceBuffer {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size;
+};
+
+TraceBuffer make_trace_buffer(std::size_t size) {
+    return {std::unique_ptr<unsigned char[]>(new unsigned char[size]), size};
+}
+
+void start_trace(TraceBuffer& buffer) {
+    trace_capture(buffer.data.get(), buffer.size);
+}
+
+std::string traced() {
+    const TextWriter& out = trace_writer();
+    return std::string(reinterpret_cast<const char*>(out.data), out.length);
+}
+
+std::string text_mode(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n') out.push_back('\r');
+        out.push_back(*p);
+    }
+    return out;
+}
+
+// The bytes a scan took: the byte given back before it, if any, then the
+// stream's bytes up to where it stopped, as text mode delivers them.
+std::string taken_bytes(int pushed_back, const unsigned char* from, const unsigned char* to) {
+    std::string out;
+    if (pushed_back != kEndOfStream) out.push_back(static_cast<char>(pushed_back));
+    for (const unsigned char* p = from; p != to && *p != kEndOfFileMark; ++p) {
+        if (*p != kCarriageReturn) out.push_back(static_cast<char>(*p));
+    }
+    return out;
+}
+
+// Checks one call's trace against the bytes it took and the value it
+// returned; gives back the records, for the comparison of two scans.
+std::string check_trace(const std::string& trace, const std::string& taken, const char* value) {
+    std::size_t at = 0;
+    for (char byte : taken) {
+        std::string record = "(?,";
+        if (byte == '\n') record.push_back('\r');
+        record.push_back(byte);
+        record += "),";
+        check(trace.size() >= at + record.size(), "trace records missing");
+        char state = trace[at + 1];
+        check(state == '0' + Seeking || state == '0' + Prefix || state == '0' + Value ||
+                  state == '0' + Done,
+              "trace record with no state");
+        record[1] = state;
+        check(trace.compare(at, record.size(), record) == 0, "trace record wrong");
+        at += record.size();
+    }
+    check(trace.compare(at, std::string::npos, "PARSER: " + text_mode(value) + "\r\n") == 0,
+          "trace does not end with the value");
+    return trace.substr(0, at);
+}
+
+std::size_t bytes_left(TextReader& stream) {
+    std::size_t n = 0;
+    while (text_get(stream) != kEndOfStream)
+        ++n;
+    return n;
+}
+
+// The text is cut where the stream and strtoll would part: strtoll stops at
+// a NUL, the stream drops CR and stops at 0x1A.
+void check_scan_integer(const std::uint8_t* data, std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0;
+         i < size && data[i] != 0 && data[i] != kCarriageReturn && data[i] != kEndOfFileMark; ++i)
+        text.push_back(static_cast<char>(data[i]));
+
+    text_reader_over_memory(g_number, text.data(), text.size());
+    std::int32_t number = kUntouched;
+    bool found = scan_integer(g_number, number);
+
+    char* stop = nullptr;
+    long long expected = std::strtoll(text.c_str(), &stop, 0);
+    auto used = static_cast<std::size_t>(stop - text.c_str());
+    check(found == (used > 0), "scan_integer and strtoll disagree on whether there is a number");
+    if (!found) {
+        check(number == kUntouched, "scan_integer changed the number without finding one");
+        return;
+    }
+    if (expected > INT32_MAX) expected = INT32_MAX;
+    if (expected < INT32_MIN) expected = INT32_MIN;
+    check(number == expected, "scan_integer's value differs from strtoll's");
+
+    // Only "0x" with no hex digit after it parts: scan_integer takes the x too.
+    std::size_t start = 0;
+    while (start < text.size() && is_c_space(text[start]))
+        ++start;
+    if (start < text.size() && (text[start] == '-' || text[start] == '+')) ++start;
+    if (used == start + 1 && text[start] == '0' && used < text.size() &&
+        (text[used] == 'x' || text[used] == 'X'))
+        ++used;
+    check(text.size() - bytes_left(g_number) == used,
+          "scan_integer gave back the wrong number of bytes");
+}
+
+struct ScanCase {
+    const PatternCase& pc;
+    std::size_t capacity;
+    bool with_integers;
+    bool small_trace;
+    std::size_t small_trace_size;
+};
+
+void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size) {
+    const PatternCase& pc = sc.pc;
+    std::size_t capacity = sc.capacity;
+    // The guard byte is poisoned: ASan reports a write to it where it happens,
+    // and the guard's value still shows it in a build without ASan.
+    std::unique_ptr<char[]> cut(new char[capacity + 1]);
+    cut[capacity] = kGuard;
+    ASAN_POISON_MEMORY_REGION(&cut[capacity], 1);
+    // No value is longer than the input.
+    std::vector<char> whole(size + 1);
+
+    // Either one small trace shared by all scans, where records get dropped,
+    // or a trace per call with room for all of it: a byte of the input takes
+    // at most 7 bytes as a record and 2 in the value (an LF as CR LF).
+    bool checked_trace = !sc.small_trace;
+    std::size_t trace_size =
+        checked_trace ? size * (kTraceRecordSize + 2) + kTraceTailSize : sc.small_trace_size;
+    TraceBuffer cut_trace = make_trace_buffer(trace_size);
+    TraceBuffer whole_trace = make_trace_buffer(trace_size);
+    if (!checked_trace) start_trace(cut_trace);
+
+    text_reader_over_memory(g_cut, data, size);
+    text_reader_over_memory(g_whole, data, size);
+    for (;;) {
+        const unsigned char* from = g_cut.next;
+        int pushed_back = g_cut.pushed_back;
+        if (checked_trace) start_trace(cut_trace);
+        bool cut_ok = scan_field(g_cut, pc.pattern, cut.get(), capacity, pc.mode);
+        std::string cut_traced = traced();
+        if (checked_trace) start_trace(whole_trace);
+        bool whole_ok = scan_field(g_whole, pc.pattern, whole.data(), whole.size(), pc.mode);
+        check(cut_ok == whole_ok, "the capacity changed scan_field's result");
+        check(same_position(g_cut, g_whole), "the capacity changed where scan_field stopped");
+        check(std::memchr(cut.get(), '\0', capacity) != nullptr,
+              "value not terminated in capacity");
+        std::size_t cut_length = std::strlen(cut.get());
+        std::size_t whole_length = std::strlen(whole.data());
+        check(cut_length == std::min(whole_length, capacity - 1) &&
+                  std::memcmp(cut.get(), whole.data(), cut_length) == 0,
+              "the kept value is not the start of the whole value");
+        if (checked_trace) {
+            std::string taken = taken_bytes(pushed_back, from, g_cut.next);
+            check(check_trace(cut_traced, taken, cut.get()) ==
+                      check_trace(traced(), taken, whole.data()),
+                  "the capacity changed the trace");
+        }
+
+        if (sc.with_integers) {
+            std::int32_t cut_number = kUntouched;
+            std::int32_t whole_number = kUntouched;
+            bool cut_found = scan_integer(g_cut, cut_number);
+            bool whole_found = scan_integer(g_whole, whole_number);
+            check(cut_found == whole_found && cut_number == whole_number &&
+                      same_position(g_cut, g_whole),
+                  "scan_integer differs over the same stream");
+        }
+
+        int c = text_get(g_cut);
+        check(c == text_get(g_whole), "the streams parted");
+        if (c == kEndOfStream) break;
+        text_unget(g_cut, c);
+        text_unget(g_whole, c);
+    }
+
+    ASAN_UNPOISON_MEMORY_REGION(&cut[capacity], 1);
+    check(cut[capacity] == kGuard, "scan_field wrote past the value's capacity");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kHeaderSize) return 0;
+    const PatternCase& pc = kPatterns[data[0] % kPatternCount];
+    std::size_t capacity = 1 + (data[1] | static_cast<std::size_t>(data[2]) << 8) % kMaxCapacity;
+    ScanCase sc = {pc, capacity, (data[3] & kFlagIntegers) != 0, (data[3] & kFlagSmallTrace) != 0,
+                   data[4]};
+    check_scans(sc, data + kHeaderSize, size - kHeaderSize);
+    check_scan_integer(data + kHeaderSize, size - kHeaderSize);
+    return 0;
+}

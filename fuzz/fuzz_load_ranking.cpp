@@ -1,0 +1,41 @@
+// Arbitrary bytes as a ranking file. Beyond the sanitizers' checks, a table
+// that read_ranking accepts must be one the insertion and the save can trust.
+#include <cstdint>
+#include <cstring>
+
+#include "core/ranking_state.h"
+#include "fuzz/fuzz_support.h"
+#include "textfiles/ranking_file.h"
+
+namespace {
+
+TextReader g_reader;
+
+bool is_name(const char* field, std::size_t size) {
+    return field[0] != '\0' && std::memchr(field, '\0', size) != nullptr;
+}
+
+void check_table(const RankTable& table) {
+    check(table.category_count >= 0 && table.category_count <= kMaxCategories,
+          "category count out of range");
+    for (int i = 0; i < table.category_count; ++i) {
+        const Category& category = table.categories[i];
+        check(is_name(category.name, kCategoryNameSize), "bad category name");
+        check(category.entry_count >= 0 && category.entry_count <= kMaxEntries,
+              "entry count out of range");
+        for (int j = 0; j < category.entry_count; ++j)
+            check(is_name(category.entries[j].player, kPlayerNameSize), "bad player name");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    capture_trace();
+    reset_state();
+    text_reader_over_memory(g_reader, data, size);
+    if (!read_ranking(g_reader)) return 0;
+    check_table(ranking_state().standard);
+    check_table(ranking_state().non_standard);
+    return 0;
+}
