@@ -3,6 +3,8 @@
 // that cannot fill is the reference: the capacity may only cut the value,
 // never change the result, where the scan stops or its trace. Each trace
 // must hold one record per byte the scan took from the stream, and the value.
+// The whole scan is also checked against reference_scan, a plain byte-by-byte
+// reading of the state machine, for its result, value, trace and stop.
 // scan_integer is checked against strtoll, an independent reading of the same
 // "%i" rules.
 //
@@ -152,6 +154,64 @@ std::string check_trace(const std::string& trace, const std::string& taken, cons
     return trace.substr(0, at);
 }
 
+// What one scan gives: its result, its whole value, its trace and how many
+// delivered bytes it took.
+struct ReferenceScan {
+    bool found;
+    std::string value;
+    std::string trace;
+    std::size_t taken;
+};
+
+bool is_alnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The state machine one byte at a time, over the bytes text mode delivers,
+// with nothing of the scanner's own fast paths.
+ReferenceScan reference_scan(const std::string& bytes, const PatternCase& pc) {
+    const auto* pattern = reinterpret_cast<const unsigned char*>(pc.pattern);
+    const auto wildcard = static_cast<unsigned char>(kWildcard);
+    ReferenceScan out = {false, "", "", 0};
+    std::size_t p = 0;
+    int state = pattern[0] == wildcard ? Prefix : Seeking;
+    while (out.taken < bytes.size() && state != Done) {
+        auto c = static_cast<unsigned char>(bytes[out.taken++]);
+        if (state == Seeking) {
+            if (c == pattern[p]) {
+                ++p;
+                state = Prefix;
+            }
+        } else if (state == Prefix) {
+            if (pattern[p] == wildcard) {
+                ++p;
+                out.value.push_back(static_cast<char>(c));
+                state = Value;
+            } else if (c != pattern[p]) {
+                p = 0;
+                state = Seeking;
+            } else {
+                ++p;
+            }
+        } else if (pc.mode == ScanMode::Numeric && !is_alnum(c)) {
+            state = Done;
+        } else if (c == pattern[p]) {
+            ++p;
+            state = Done;
+        } else {
+            out.value.push_back(static_cast<char>(c));
+        }
+        out.trace += "(" + std::to_string(state) + ",";
+        if (c == '\n') out.trace.push_back('\r');
+        out.trace.push_back(static_cast<char>(c));
+        out.trace += "),";
+    }
+    std::size_t length = std::strlen(pc.pattern);
+    out.found = state == Done || (state == Value && pattern[length - 1] == wildcard);
+    out.trace += "PARSER: " + text_mode(out.value.c_str()) + "\r\n";
+    return out;
+}
+
 std::size_t bytes_left(TextReader& stream) {
     std::size_t n = 0;
     while (text_get(stream) != kEndOfStream)
@@ -244,7 +304,14 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
                   std::memcmp(cut.get(), whole.data(), cut_length) == 0,
               "the kept value is not the start of the whole value");
         if (checked_trace) {
+            ReferenceScan expected = reference_scan(taken_bytes(pushed_back, from, g_cut.end), pc);
+            check(whole_ok == expected.found, "scan_field's result differs from the reference");
+            check(traced() == expected.trace, "scan_field's trace differs from the reference");
+            check(std::string(whole.data()) == expected.value.c_str(),
+                  "scan_field's value differs from the reference");
             std::string taken = taken_bytes(pushed_back, from, g_cut.next);
+            check(taken.size() == expected.taken,
+                  "scan_field stopped elsewhere than the reference");
             check(check_trace(cut_traced, taken, cut.get()) ==
                       check_trace(traced(), taken, whole.data()),
                   "the capacity changed the trace");
