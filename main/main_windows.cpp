@@ -4,4 +4,6 @@
 
 // A GUI-subsystem program that never opens a window; the arguments are
 // ignored, as on every platform.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return run(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return run();
+}

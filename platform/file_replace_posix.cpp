@@ -53,8 +53,12 @@ bool fill_temporary(int fd, const struct stat& original, const unsigned char* da
                     std::size_t size) {
     // Owner and permission bits matter less than the ranking: where they
     // cannot be set (another user's file, a file system without them) the
-    // bytes still go in. The owner first: a change of owner may clear mode bits.
-    (void)::fchown(fd, original.st_uid, original.st_gid);
+    // bytes still go in. A user who may not give the file away may still keep
+    // its group, so that a shared ranking stays shared. The owner first: a
+    // change of owner may clear mode bits.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+    }
     (void)::fchmod(fd, original.st_mode & 07777);
     bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;

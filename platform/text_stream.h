@@ -35,6 +35,12 @@ void text_reader_over_memory(TextReader& reader, const void* data, std::size_t s
 // Closes the file, if any. Safe to call on a memory stream.
 void text_reader_close(TextReader& reader);
 
+// True for the two bytes text mode does not deliver as they are. Both lie
+// below every printable byte, so most bytes pass on the first comparison.
+inline bool is_text_mode_special(unsigned char c) {
+    return c <= kEndOfFileMark && (c == kCarriageReturn || c == kEndOfFileMark);
+}
+
 // Slow path of text_get: refills the chunk or handles CR and 0x1A.
 int text_get_slow(TextReader& reader);
 
@@ -43,8 +49,7 @@ int text_get_slow(TextReader& reader);
 inline int text_get(TextReader& reader) {
     if (reader.next != reader.end && reader.pushed_back == kEndOfStream) {
         unsigned char c = *reader.next;
-        // Both bytes lie below every printable one: most bytes pass on one test.
-        if (c > kEndOfFileMark || (c != kCarriageReturn && c != kEndOfFileMark)) {
+        if (!is_text_mode_special(c)) {
             ++reader.next;
             return c;
         }

@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -25,6 +29,15 @@ void trace_start() {
 #else
     // A reader that goes away must not end the run: the write just fails.
     std::signal(SIGPIPE, SIG_IGN);
+    // Started with standard output closed, the next file opened would take
+    // its number, and the trace would be written into it.
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != STDOUT_FILENO) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
 #endif
     // Our buffer is the only one; stdio would copy every chunk once more.
     std::setvbuf(stdout, nullptr, _IONBF, 0);

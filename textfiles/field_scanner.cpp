@@ -17,12 +17,6 @@ bool is_ascii_alnum(unsigned char c) {
     return static_cast<unsigned>(c - '0') < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 26;
 }
 
-// True for the two bytes text mode does not deliver as they are. Both are
-// below every printable byte, so one comparison clears almost every byte.
-bool needs_text_rule(unsigned char c) {
-    return c <= kEndOfFileMark && (c == kCarriageReturn || c == kEndOfFileMark);
-}
-
 // Writes "(state,byte)," at `at` and returns its end; the byte goes out raw,
 // NUL included, and an LF as CR LF.
 unsigned char* put_record(unsigned char* at, ScanState state, unsigned char c) {
@@ -136,7 +130,7 @@ struct Span {
 void run_seeking(Span& span, unsigned char start) {
     while (span.next != span.stop) {
         unsigned char c = *span.next;
-        if (c == start || needs_text_rule(c)) return;
+        if (c == start || is_text_mode_special(c)) return;
         ++span.next;
         span.record = put_record(span.record, Seeking, c);
     }
@@ -149,7 +143,7 @@ void run_text_value(Span& span, unsigned char terminator, ValueSink& sink) {
     const unsigned char* first = span.next;
     while (span.next != span.stop) {
         unsigned char c = *span.next;
-        if (c == terminator || needs_text_rule(c)) break;
+        if (c == terminator || is_text_mode_special(c)) break;
         ++span.next;
         span.record = put_record(span.record, Value, c);
     }
@@ -172,7 +166,7 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
         if (local.state == Seeking) run_seeking(span, local.pattern[local.p]);
         if (local.state == Value && local.mode == ScanMode::Text)
             run_text_value(span, local.pattern[local.p], local.sink);
-        if (span.next == span.stop || needs_text_rule(*span.next)) break;
+        if (span.next == span.stop || is_text_mode_special(*span.next)) break;
         unsigned char c = *span.next++;
         local.state = step(local, c);
         span.record = put_record(span.record, local.state, c);

@@ -27,11 +27,15 @@ constexpr char kCategoryPattern[] =
     "&";
 constexpr char kStandardGameType[] = "estandar";
 
-// Polls rather than sleeps: the wait ends on the clock's own tick.
+// The pause polls the clock, yielding the processor between reads, and ends
+// on the clock's tick: one to two seconds after it began. A clock that is set
+// back restarts the count from its new reading rather than waiting it out.
 void pause_before_retry() {
     std::int64_t start = clock_seconds();
-    while (clock_seconds() < start + kRetryPauseSeconds)
+    for (std::int64_t now = start; now < start + kRetryPauseSeconds; now = clock_seconds()) {
+        if (now < start) start = now;
         std::this_thread::yield();
+    }
 }
 
 // Replaces `bad` by "_" everywhere after the first byte.

@@ -47,12 +47,6 @@ bool fits_field(const char* value, std::size_t field_size) {
     return value[0] != '\0' && std::strlen(value) < field_size;
 }
 
-// Copies a name that fits_field accepted, its NUL included: what copy_name
-// would write, in one piece.
-void store_name(char* field, const char* value) {
-    std::memcpy(field, value, std::strlen(value) + 1);
-}
-
 // Reads "$name~score" pieces up to the byte that ends the category. Entries
 // after the tenth are read to stay in step, then dropped.
 bool read_entries(TextReader& stream, Category& category) {
@@ -65,7 +59,7 @@ bool read_entries(TextReader& stream, Category& category) {
         std::int32_t score = 0;
         if (!scan_integer(stream, score)) return false;
         if (kept) {
-            store_name(category.entries[count].player, buffer);
+            copy_name(category.entries[count].player, kPlayerNameSize, buffer);
             category.entries[count].score = score;
         }
         ++count;
@@ -82,7 +76,7 @@ bool read_category(TextReader& stream, const TableFormat& format, Category& cate
     char buffer[kTextBufferSize];
     if (!read_text_field(stream, kCategoryNamePattern, buffer, sizeof buffer)) return false;
     if (!fits_field(buffer, kCategoryNameSize)) return false;
-    store_name(category.name, buffer);
+    copy_name(category.name, kCategoryNameSize, buffer);
     return read_entries(stream, category);
 }
 

@@ -5,12 +5,18 @@
 
 #include <cstddef>
 
+#include "core/ranking_state.h"
 #include "platform/text_stream.h"
 
 // The longest file save_ranking can write: every count, index and score at
 // its widest, and every name byte an LF (which goes out as CR LF).
-constexpr std::size_t kMaxRankingFileSize =
-    2 * (16 + 1024 * (4 + 4 + 1 + 2 * 31 + 10 * (1 + 2 * 39 + 1 + 11) + 1)) + 6;
+constexpr std::size_t kMaxCountDigits = 4;   // kMaxCategories, and every index below it
+constexpr std::size_t kMaxScoreLength = 11;  // "-2147483648"
+constexpr std::size_t kMaxEntrySize = 1 + 2 * (kPlayerNameSize - 1) + 1 + kMaxScoreLength;
+constexpr std::size_t kMaxCategorySize =
+    4 + kMaxCountDigits + 1 + 2 * (kCategoryNameSize - 1) + kMaxEntries * kMaxEntrySize + 1;
+constexpr std::size_t kMaxTableSize = 11 + kMaxCountDigits + 1 + kMaxCategories * kMaxCategorySize;
+constexpr std::size_t kMaxRankingFileSize = 2 * kMaxTableSize + 6;  // "ZZ=dfg" at the end
 
 // Fills both tables of the ranking state from the file at `path`. False when
 // it cannot be opened or read_ranking refuses it.
@@ -26,6 +32,6 @@ bool read_ranking(TextReader& stream);
 void write_ranking(TextWriter& out);
 
 // Formats the whole file in memory, then replaces the file at `path` with it
-// (see replace_file_contents). False when the file could not be replaced;
-// it then holds what it held before.
+// (see replace_file_contents). False when the file could not be replaced:
+// it then holds what it held before, except after a failed rewrite in place.
 bool save_ranking(const char* path);

@@ -234,6 +234,23 @@ case $case_name in
             fail "could not mount a tmpfs"
         fi
         ;;
+    group_kept_for_group_member)
+        # A ranking shared through its group, saved by another member of that
+        # group: the owner cannot be kept, the group and the mode are.
+        need_tool setpriv util-linux
+        need_root "run the program as another user"
+        chmod 755 "$work"
+        cp "$program" "$work/ranking"
+        chmod 755 "$work/ranking"
+        chown 65534:65534 "$game" "$game/rkg.s"
+        chmod 775 "$game"
+        chmod 664 "$game/rkg.s"
+        run_program setpriv --reuid=65533 --regid=65533 --groups=65534 "$work/ranking"
+        expect_exit 0
+        expect_ranking new
+        owner=$(stat -c %u:%g:%a "$game/rkg.s")
+        [ "$owner" = 65533:65534:664 ] || fail "rkg.s is $owner (owner:group:mode), expected 65533:65534:664"
+        ;;
     directory_not_writable | ranking_not_writable)
         need_tool setpriv util-linux
         need_root "run the program as another user"
@@ -269,6 +286,7 @@ case $case_name in
         fi
         ;;
     owner_and_mode_kept)
+        need_root "chown rkg.s"
         chmod 640 "$game/rkg.s"
         chown 65534:65534 "$game/rkg.s"
         inode=$(inode_of "$game/rkg.s")

@@ -146,6 +146,19 @@ class RetryTest : public ::testing::Test {
     std::unique_ptr<TextReader> reader = std::make_unique<TextReader>();
 };
 
+// A clock that reads 1000, 1001, is then set back to 400 and ticks on.
+std::int64_t clock_set_back() {
+    ++g_reads;
+    return g_reads <= 2 ? 999 + g_reads : 400 + (g_reads - 3);
+}
+
+TEST_F(RetryTest, ClockSetBackDoesNotStretchThePause) {
+    clock_override(clock_set_back);
+    EXPECT_FALSE(open_with_retries(*reader, path));
+    // Two pauses counted from the new reading, not a wait for 1002 to come back.
+    EXPECT_LT(g_reads, 20);
+}
+
 TEST_F(RetryTest, MissingFileGivesUpAfterTwoFullPauses) {
     EXPECT_FALSE(open_with_retries(*reader, path));
     // Each pause lasts until the clock reads two more than at its start.
