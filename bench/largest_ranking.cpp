@@ -80,7 +80,7 @@ std::size_t format_largest_ranking(char* out, std::size_t capacity) {
     return text.cut ? 0 : text.length;
 }
 
-void standard_category_name(int index, char (&name)[32]) {
+void standard_category_name(int index, char (&name)[kCategoryNameSize]) {
     make_name(name, kCategoryNameLength, kStandardBase, index);
 }
 

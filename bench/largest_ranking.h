@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "core/ranking_state.h"
+
 // Room for the largest ranking's text (about 1.1 MB) with a little to spare.
 constexpr std::size_t kLargestRankingCapacity = 1200 * 1024;
 
@@ -20,4 +22,4 @@ std::size_t format_largest_ranking(char* out, std::size_t capacity);
 std::size_t format_result_for_largest(char* out, std::size_t capacity);
 
 // The name of category `index` of the standard table, as the ranking holds it.
-void standard_category_name(int index, char (&name)[32]);
+void standard_category_name(int index, char (&name)[kCategoryNameSize]);

@@ -75,15 +75,15 @@ void run_scan(benchmark::State& state, const std::vector<char>& input) {
     trace_capture(nullptr, 0);
 }
 
-void BM_ScanFieldSeeking(benchmark::State& state) {
+void bench_scan_field_seeking(benchmark::State& state) {
     run_scan(state, scan_input_seeking(kScanInputSize));
 }
-BENCHMARK(BM_ScanFieldSeeking)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_scan_field_seeking)->Unit(benchmark::kMillisecond);
 
-void BM_ScanFieldValue(benchmark::State& state) {
+void bench_scan_field_value(benchmark::State& state) {
     run_scan(state, scan_input_value(kScanInputSize));
 }
-BENCHMARK(BM_ScanFieldValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_scan_field_value)->Unit(benchmark::kMillisecond);
 
 // The largest ranking's text, made once.
 const std::vector<char>& largest_ranking() {
@@ -102,7 +102,7 @@ bool load_largest(TextReader& reader) {
     return read_ranking(reader);
 }
 
-void BM_ReadRanking(benchmark::State& state) {
+void bench_read_ranking(benchmark::State& state) {
     const std::vector<char>& text = largest_ranking();
     std::vector<unsigned char>& trace = trace_buffer(text.size());
     static TextReader reader;
@@ -117,9 +117,9 @@ void BM_ReadRanking(benchmark::State& state) {
                             static_cast<std::int64_t>(text.size()));
     trace_capture(nullptr, 0);
 }
-BENCHMARK(BM_ReadRanking)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_read_ranking)->Unit(benchmark::kMillisecond);
 
-void BM_WriteRanking(benchmark::State& state) {
+void bench_write_ranking(benchmark::State& state) {
     static TextReader reader;
     static unsigned char image[kMaxRankingFileSize];
     trace_capture(nullptr, 0);
@@ -139,7 +139,7 @@ void BM_WriteRanking(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(written));
 }
-BENCHMARK(BM_WriteRanking)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_write_ranking)->Unit(benchmark::kMillisecond);
 
 // Trace-like bytes, put one at a time as the scanner's trace does.
 void put_trace_bytes(TextWriter& out, std::size_t count) {
@@ -148,7 +148,7 @@ void put_trace_bytes(TextWriter& out, std::size_t count) {
         text_put(out, kPiece[i % (sizeof kPiece - 1)]);
 }
 
-void BM_TraceToBuffer(benchmark::State& state) {
+void bench_trace_to_buffer(benchmark::State& state) {
     std::vector<unsigned char>& trace = trace_buffer(kScanInputSize);
     for (auto _ : state) {
         restart_trace(trace);
@@ -160,11 +160,11 @@ void BM_TraceToBuffer(benchmark::State& state) {
                             static_cast<std::int64_t>(kScanInputSize));
     trace_capture(nullptr, 0);
 }
-BENCHMARK(BM_TraceToBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_trace_to_buffer)->Unit(benchmark::kMillisecond);
 
 // Through the trace's own 64 KiB buffering to a temporary file, rewound each
 // time so the file stays small.
-void BM_TraceToFile(benchmark::State& state) {
+void bench_trace_to_file(benchmark::State& state) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) {
         state.SkipWithError("no temporary file");
@@ -185,7 +185,7 @@ void BM_TraceToFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(kScanInputSize));
 }
-BENCHMARK(BM_TraceToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_trace_to_file)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
 #
-# The *posix* threading variant is used so that std::thread / std::mutex are
-# available (the win32 variant lacks them with GCC 12).
+# The *posix* threading variant is used so that <thread> (std::this_thread::
+# yield, in the result file's retry pause) is available: the win32 variant
+# lacks it with GCC 12.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

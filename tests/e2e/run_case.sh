@@ -11,7 +11,8 @@
 #   expected/stdout  the trace, byte for byte (absent only where a case says
 #                    expected/stdout_unchecked);
 #   the files of the game directory are the ones the input had;
-#   min_seconds      when present, the run took at least that long (the pauses).
+#   min_seconds      when present, the run took at least that long (the pauses);
+#   nothing was written to standard error.
 # A case with a windows_skip file is skipped (exit 77) when RANKING_TARGET is
 # windows; the file says why it cannot hold there.
 set -u
@@ -97,6 +98,11 @@ if [ -f "$case_dir/min_seconds" ]; then
     if ! awk -v s="$start" -v e="$end" -v m="$min" 'BEGIN { exit !(e - s >= m) }'; then
         fail "the run took less than $min s"
     fi
+fi
+
+# The trace is the program's only output.
+if [ -s "$work/stderr" ]; then
+    fail "the program wrote to standard error"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -11,7 +11,7 @@
 namespace {
 
 // The wildcard, for building patterns and inputs.
-const std::string W = "\xC7";
+const std::string kW = "\xC7";
 
 struct ScanCase {
     const char* name;
@@ -26,63 +26,64 @@ struct ScanCase {
 };
 
 const std::vector<ScanCase> kScanCases = {
-    {"count_then_next_key", "NUMCATESTR=12&REST0=...", "NUMCATESTR=" + W + "&", ScanMode::Numeric,
+    {"count_then_next_key", "NUMCATESTR=12&REST0=...", "NUMCATESTR=" + kW + "&", ScanMode::Numeric,
      true, "12", "REST0=...",
      "(1,N),(1,U),(1,M),(1,C),(1,A),(1,T),(1,E),(1,S),(1,T),(1,R),(1,=),(2,1),(2,2),(4,&),"
      "PARSER: 12\r\n"},
-    {"negative_number_whole", "NUMCATESTR=-12&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true,
+    {"negative_number_whole", "NUMCATESTR=-12&", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, true,
      "-12", ""},
-    {"first_byte_taken_then_minus_ends", "NUMCATESTR==-12&", "NUMCATESTR=" + W + "&",
+    {"first_byte_taken_then_minus_ends", "NUMCATESTR==-12&", "NUMCATESTR=" + kW + "&",
      ScanMode::Numeric, true, "=", "12&",
      "(1,N),(1,U),(1,M),(1,C),(1,A),(1,T),(1,E),(1,S),(1,T),(1,R),(1,=),(2,=),(4,-),"
      "PARSER: =\r\n"},
-    {"terminator_as_first_byte", "NUMCATESTR=&5&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true,
-     "&5", ""},
-    {"empty_text_value_runs_on", "__ultimoGanador=&__tipoJuego=x&", "__ultimoGanador=" + W + "&",
+    {"terminator_as_first_byte", "NUMCATESTR=&5&", "NUMCATESTR=" + kW + "&", ScanMode::Numeric,
+     true, "&5", ""},
+    {"empty_text_value_runs_on", "__ultimoGanador=&__tipoJuego=x&", "__ultimoGanador=" + kW + "&",
      ScanMode::Text, true, "&__tipoJuego=x", ""},
-    {"repeated_first_byte_hides_key", "NNUMCATESTR=3&", "NUMCATESTR=" + W + "&", ScanMode::Numeric,
+    {"repeated_first_byte_hides_key", "NNUMCATESTR=3&", "NUMCATESTR=" + kW + "&", ScanMode::Numeric,
      false, "", "",
      "(1,N),(0,N),(0,U),(0,M),(0,C),(0,A),(0,T),(0,E),(0,S),(0,T),(0,R),(0,=),(0,3),(0,&),"
      "PARSER: \r\n"},
-    {"stray_r_hides_key", "&RREST0=A$b~1&", "REST" + W, ScanMode::Numeric, false, "", ""},
-    {"stray_r_apart_is_fine", "&xRxREST0=A$b~1&", "REST" + W, ScanMode::Numeric, true, "0",
+    {"stray_r_hides_key", "&RREST0=A$b~1&", "REST" + kW, ScanMode::Numeric, false, "", ""},
+    {"stray_r_apart_is_fine", "&xRxREST0=A$b~1&", "REST" + kW, ScanMode::Numeric, true, "0",
      "A$b~1&"},
-    {"skips_text_and_false_starts", "xxNUMCAT&NUMCATESTR=7&z", "NUMCATESTR=" + W + "&",
+    {"skips_text_and_false_starts", "xxNUMCAT&NUMCATESTR=7&z", "NUMCATESTR=" + kW + "&",
      ScanMode::Numeric, true, "7", "z"},
-    {"leading_wildcard_takes_terminator", "$Luis~1", W + "$", ScanMode::Text, false, "$Luis~1", "",
+    {"leading_wildcard_takes_terminator", "$Luis~1", kW + "$", ScanMode::Text, false, "$Luis~1", "",
      "(2,$),(2,L),(2,u),(2,i),(2,s),(2,~),(2,1),PARSER: $Luis~1\r\n"},
-    {"text_keeps_nul", bytes("ab\0cd$x"), W + "$", ScanMode::Text, true, "ab", "x",
+    {"text_keeps_nul", bytes("ab\0cd$x"), kW + "$", ScanMode::Text, true, "ab", "x",
      bytes("(2,a),(2,b),(2,\0),(2,c),(2,d),(4,$),PARSER: ab\r\n")},
-    {"numeric_nul_ends_value", bytes("REST0\0x"), "REST" + W, ScanMode::Numeric, true, "0", "x",
+    {"numeric_nul_ends_value", bytes("REST0\0x"), "REST" + kW, ScanMode::Numeric, true, "0", "x",
      bytes("(1,R),(1,E),(1,S),(1,T),(2,0),(4,\0),PARSER: 0\r\n")},
-    {"line_feed_traced_as_crlf", "a\nb~", W + "~", ScanMode::Text, true, "a\nb", "",
+    {"line_feed_traced_as_crlf", "a\nb~", kW + "~", ScanMode::Text, true, "a\nb", "",
      "(2,a),(2,\r\n),(2,b),(4,~),PARSER: a\r\nb\r\n"},
-    {"open_value_ends_at_eof", "__ultimaPuntuacion=340", "__ultimaPuntuacion=" + W,
+    {"open_value_ends_at_eof", "__ultimaPuntuacion=340", "__ultimaPuntuacion=" + kW,
      ScanMode::Numeric, true, "340", ""},
-    {"eof_right_after_prefix", "__ultimaPuntuacion=", "__ultimaPuntuacion=" + W, ScanMode::Numeric,
+    {"eof_right_after_prefix", "__ultimaPuntuacion=", "__ultimaPuntuacion=" + kW, ScanMode::Numeric,
      false, "", ""},
-    {"eof_before_terminator", "NUMCATESTR=12", "NUMCATESTR=" + W + "&", ScanMode::Numeric, false,
+    {"eof_before_terminator", "NUMCATESTR=12", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, false,
      "12", ""},
-    {"eof_before_text_terminator", "__categoriaJuego=Nivel 1", "__categoriaJuego=" + W + "&",
+    {"eof_before_text_terminator", "__categoriaJuego=Nivel 1", "__categoriaJuego=" + kW + "&",
      ScanMode::Text, false, "Nivel 1", ""},
-    {"space_ends_numeric", "NUMCATESTR=12 5&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true,
+    {"space_ends_numeric", "NUMCATESTR=12 5&", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, true,
      "12", "5&"},
-    {"high_byte_ends_numeric", "REST1\xE9=", "REST" + W, ScanMode::Numeric, true, "1", "="},
+    {"high_byte_ends_numeric", "REST1\xE9=", "REST" + kW, ScanMode::Numeric, true, "1", "="},
     {"wildcard_byte_is_data",
      "REST\xC7"
      "9=x",
-     "REST" + W, ScanMode::Numeric, true,
+     "REST" + kW, ScanMode::Numeric, true,
      "\xC7"
      "9",
      "x"},
-    {"cr_is_not_seen", "NUMCATESTR=1\r2&", "NUMCATESTR=" + W + "&", ScanMode::Numeric, true, "12",
+    {"cr_is_not_seen", "NUMCATESTR=1\r2&", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, true, "12",
      ""},
-    {"empty_stream", "", "NUMCATESTR=" + W + "&", ScanMode::Numeric, false, "", "", "PARSER: \r\n"},
-    {"long_value_cut_scan_goes_on", "abcdefg$rest", W + "$", ScanMode::Text, true, "abc", "rest",
+    {"empty_stream", "", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, false, "", "",
+     "PARSER: \r\n"},
+    {"long_value_cut_scan_goes_on", "abcdefg$rest", kW + "$", ScanMode::Text, true, "abc", "rest",
      "(2,a),(2,b),(2,c),(2,d),(2,e),(2,f),(2,g),(4,$),PARSER: abc\r\n", 4},
-    {"capacity_one_keeps_nothing", "abc$r", W + "$", ScanMode::Text, true, "", "r", "", 1},
-    {"long_numeric_cut", "REST12345=x", "REST" + W, ScanMode::Numeric, true, "12", "x", "", 3},
-    {"long_value_cut_still_fails_at_eof", "abcdef", W + "$", ScanMode::Text, false, "ab", "", "",
+    {"capacity_one_keeps_nothing", "abc$r", kW + "$", ScanMode::Text, true, "", "r", "", 1},
+    {"long_numeric_cut", "REST12345=x", "REST" + kW, ScanMode::Numeric, true, "12", "x", "", 3},
+    {"long_value_cut_still_fails_at_eof", "abcdef", kW + "$", ScanMode::Text, false, "ab", "", "",
      3},
 };
 
@@ -108,7 +109,7 @@ TEST(ScanField, FailedScanKeepsCollectedBytesWithNul) {
     StringStream stream(bytes("x\0yz"));
     char buffer[16];
     EXPECT_FALSE(
-        scan_field(stream.reader(), (W + "$").c_str(), buffer, sizeof buffer, ScanMode::Text));
+        scan_field(stream.reader(), (kW + "$").c_str(), buffer, sizeof buffer, ScanMode::Text));
     EXPECT_EQ(std::string(buffer, 5), bytes("x\0yz\0"));
 }
 
@@ -118,25 +119,25 @@ TEST(ScanField, CallsFollowEachOtherInFileOrder) {
     TextReader& r = stream.reader();
     std::int32_t number = 0;
     char text[64];
-    ASSERT_TRUE(read_int_field(r, ("NUMCATESTR=" + W + "&").c_str(), number));
+    ASSERT_TRUE(read_int_field(r, ("NUMCATESTR=" + kW + "&").c_str(), number));
     EXPECT_EQ(number, 1);
-    ASSERT_TRUE(read_int_field(r, ("REST" + W).c_str(), number));
+    ASSERT_TRUE(read_int_field(r, ("REST" + kW).c_str(), number));
     EXPECT_EQ(number, 0);
-    ASSERT_TRUE(read_text_field(r, (W + "$").c_str(), text, sizeof text));
+    ASSERT_TRUE(read_text_field(r, (kW + "$").c_str(), text, sizeof text));
     EXPECT_STREQ(text, "Facil");
-    ASSERT_TRUE(read_text_field(r, (W + "~").c_str(), text, sizeof text));
+    ASSERT_TRUE(read_text_field(r, (kW + "~").c_str(), text, sizeof text));
     EXPECT_STREQ(text, "Luis");
     EXPECT_EQ(stream.rest(), "120&");
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 TEST(ScanField, ReadErrorEndsScanAndIsRemembered) {
     TraceCapture trace;
     auto reader = std::make_unique<TextReader>();
     ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
     char buffer[16];
     EXPECT_FALSE(
-        scan_field(*reader, ("REST" + W).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
+        scan_field(*reader, ("REST" + kW).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
     EXPECT_TRUE(text_reader_failed(*reader));
     EXPECT_EQ(trace.text(), "PARSER: \r\n");
     text_reader_close(*reader);
@@ -166,7 +167,7 @@ TEST(ReadIntField, ConvertsByAtoiRules) {
         TraceCapture trace;
         StringStream stream("__ultimaPuntuacion=" + text + "&");
         std::int32_t number = 5;
-        EXPECT_TRUE(read_int_field(stream.reader(), ("__ultimaPuntuacion=" + W).c_str(), number))
+        EXPECT_TRUE(read_int_field(stream.reader(), ("__ultimaPuntuacion=" + kW).c_str(), number))
             << text;
         EXPECT_EQ(number, expected) << text;
     }
@@ -176,7 +177,7 @@ TEST(ReadIntField, FailureLeavesNumberUntouched) {
     TraceCapture trace;
     StringStream stream("NUMCATESTR=12");
     std::int32_t number = 77;
-    EXPECT_FALSE(read_int_field(stream.reader(), ("NUMCATESTR=" + W + "&").c_str(), number));
+    EXPECT_FALSE(read_int_field(stream.reader(), ("NUMCATESTR=" + kW + "&").c_str(), number));
     EXPECT_EQ(number, 77);
 }
 

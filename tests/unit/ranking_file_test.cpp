@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ struct LoadCase {
 };
 
 const std::string kEmpty = "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg";
-const std::string n31(31, 'n');
-const std::string p39(39, 'p');
+const std::string kName31(31, 'n');
+const std::string kPlayer39(39, 'p');
 
 const std::vector<LoadCase> kLoadCases = {
     {"empty_tables", kEmpty, kEmpty},
@@ -75,10 +76,10 @@ const std::vector<LoadCase> kLoadCases = {
     {"score_missing_at_end", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~", ""},
     {"names_keep_odd_bytes", "NUMCATESTR=1&REST0=$a&b\n\xF1\xC7$~x$y\n~3&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=$a&b\r\n\xF1\xC7$~x$y\r\n~3&NUMCATDESR=0&ZZ=dfg"},
-    {"names_at_full_length", "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&",
-     "NUMCATESTR=1&REST0=" + n31 + "$" + p39 + "~1&NUMCATDESR=0&ZZ=dfg"},
-    {"category_name_too_long", "NUMCATESTR=1&REST0=" + n31 + "x$a~1&NUMCATDESR=0&", ""},
-    {"player_name_too_long", "NUMCATESTR=1&REST0=A$" + p39 + "x~1&NUMCATDESR=0&", ""},
+    {"names_at_full_length", "NUMCATESTR=1&REST0=" + kName31 + "$" + kPlayer39 + "~1&NUMCATDESR=0&",
+     "NUMCATESTR=1&REST0=" + kName31 + "$" + kPlayer39 + "~1&NUMCATDESR=0&ZZ=dfg"},
+    {"category_name_too_long", "NUMCATESTR=1&REST0=" + kName31 + "x$a~1&NUMCATDESR=0&", ""},
+    {"player_name_too_long", "NUMCATESTR=1&REST0=A$" + kPlayer39 + "x~1&NUMCATDESR=0&", ""},
     {"huge_name", "NUMCATESTR=1&REST0=" + std::string(5000, 'n') + "$a~1&NUMCATDESR=0&", ""},
     {"empty_category_name", bytes("NUMCATESTR=1&REST0=\0A$a~1&NUMCATDESR=0&"), ""},
     {"empty_player_name", bytes("NUMCATESTR=1&REST0=A$\0a~1&NUMCATDESR=0&"), ""},
@@ -111,7 +112,7 @@ TEST(ReadRanking, FullTableOf1024Categories) {
     EXPECT_EQ(tables_as_file(), file);
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 TEST(ReadRanking, ReadErrorRefusesFile) {
     TraceCapture trace;
     reset_state();
@@ -121,6 +122,56 @@ TEST(ReadRanking, ReadErrorRefusesFile) {
     text_reader_close(*reader);
 }
 #endif
+
+// A file over several read chunks, with CRs everywhere (around the chunk
+// boundaries too), loads exactly as the same bytes without them, trace and
+// all.
+TEST(LoadRanking, FileOverManyChunksReadsAsMemory) {
+    std::string plain = "NUMCATESTR=1024&";
+    for (int i = 0; i < kMaxCategories; ++i) {
+        plain += "REST" + std::to_string(i) + "=Category number " + std::to_string(i) + "$";
+        for (int j = 0; j < 5; ++j) {
+            plain += (j > 0 ? "$Player " : "Player ") + std::to_string(j) + " of category " +
+                     std::to_string(i) + "~" + std::to_string(i * 7 - j);
+        }
+        plain += "&";
+    }
+    plain += "NUMCATDESR=0&ZZ=dfg";
+    ASSERT_GT(plain.size(), 2 * kReadChunkSize);
+    std::string with_crs;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        std::size_t in_chunk = with_crs.size() % kReadChunkSize;
+        if (i % 97 == 0 || in_chunk >= kReadChunkSize - 2 || in_chunk < 2) with_crs += "\r";
+        with_crs += plain[i];
+    }
+    with_crs +=
+        "\x1A"
+        "NUMCATDESR=5&";  // never read
+
+    const char* path = "ranking_file_test_chunks.tmp";
+    std::FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(with_crs.data(), 1, with_crs.size(), f);
+    std::fclose(f);
+
+    std::string from_file_trace;
+    std::string from_file_tables;
+    {
+        TraceCapture trace(8u << 20);
+        reset_state();
+        ASSERT_TRUE(load_ranking(path));
+        from_file_trace = trace.text();
+        from_file_tables = tables_as_file();
+    }
+    std::remove(path);
+    TraceCapture trace(8u << 20);
+    reset_state();
+    StringStream stream(plain);
+    ASSERT_TRUE(read_ranking(stream.reader()));
+    EXPECT_TRUE(trace.text() == from_file_trace);
+    EXPECT_EQ(tables_as_file(), from_file_tables);
+    EXPECT_EQ(from_file_tables, plain);
+}
 
 TEST(WriteRanking, LargestTablesFitTheImage) {
     reset_state();
@@ -143,7 +194,8 @@ TEST(WriteRanking, LargestTablesFitTheImage) {
     text_writer_init(out, image.data(), image.size(), nullptr);
     write_ranking(out);
     EXPECT_FALSE(out.failed);
-    EXPECT_LE(out.length, kMaxRankingFileSize);
+    // The bound is tight: only the indexes below 1000 are shorter than four digits.
+    EXPECT_GT(out.length, kMaxRankingFileSize - 2 * 1000 * (kMaxCountDigits - 1));
 }
 
 }  // namespace

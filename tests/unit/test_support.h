@@ -7,7 +7,7 @@
 #include "platform/text_stream.h"
 #include "platform/trace_output.h"
 
-#ifndef _WIN32
+#ifdef __linux__
 // Opens, but its first read fails with EIO: a read error that is no end of file.
 constexpr const char* kUnreadableFile = "/proc/self/mem";
 #endif

@@ -87,7 +87,7 @@ TEST(TextReader, MissingFileOrDirectoryDoesNotOpen) {
     EXPECT_FALSE(text_reader_open(*reader, "."));
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 TEST(TextReader, ReadErrorEndsStreamAndIsRemembered) {
     auto reader = std::make_unique<TextReader>();
     ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
