@@ -1,5 +1,8 @@
 #include "core/ranking_state.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 RankingState g_state;
@@ -35,8 +38,11 @@ bool names_equal(const char* a, const char* b) {
 }
 
 void copy_name(char* field, int size, const char* source) {
-    int n = 0;
-    for (; n < size - 1 && source[n] != '\0'; ++n)
-        field[n] = source[n];
+    // memchr stops at the NUL, so it never reads past a shorter source.
+    auto room = static_cast<std::size_t>(size - 1);
+    const void* end = std::memchr(source, '\0', room);
+    std::size_t n =
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - source) : room;
+    std::memcpy(field, source, n);
     field[n] = '\0';
 }
