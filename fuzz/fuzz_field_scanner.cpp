@@ -34,41 +34,16 @@ struct PatternCase {
 
 // The patterns of textfiles/ranking_file.cpp and textfiles/game_result_file.cpp.
 constexpr PatternCase kPatterns[] = {
-    {"NUMCATESTR="
-     "\xC7"
-     "&",
-     ScanMode::Numeric},
-    {"REST"
-     "\xC7",
-     ScanMode::Numeric},
-    {"\xC7"
-     "$",
-     ScanMode::Text},
-    {"\xC7"
-     "~",
-     ScanMode::Text},
-    {"NUMCATDESR="
-     "\xC7"
-     "&",
-     ScanMode::Numeric},
-    {"RDES"
-     "\xC7",
-     ScanMode::Numeric},
-    {"__ultimaPuntuacion="
-     "\xC7",
-     ScanMode::Numeric},
-    {"__ultimoGanador="
-     "\xC7"
-     "&",
-     ScanMode::Text},
-    {"__tipoJuego="
-     "\xC7"
-     "&",
-     ScanMode::Text},
-    {"__categoriaJuego="
-     "\xC7"
-     "&",
-     ScanMode::Text},
+    {"NUMCATESTR=\xC7&", ScanMode::Numeric},
+    {"REST\xC7", ScanMode::Numeric},
+    {"\xC7$", ScanMode::Text},
+    {"\xC7~", ScanMode::Text},
+    {"NUMCATDESR=\xC7&", ScanMode::Numeric},
+    {"RDES\xC7", ScanMode::Numeric},
+    {"__ultimaPuntuacion=\xC7", ScanMode::Numeric},
+    {"__ultimoGanador=\xC7&", ScanMode::Text},
+    {"__tipoJuego=\xC7&", ScanMode::Text},
+    {"__categoriaJuego=\xC7&", ScanMode::Text},
 };
 constexpr std::size_t kPatternCount = sizeof kPatterns / sizeof kPatterns[0];
 constexpr std::size_t kHeaderSize = 5;

@@ -11,6 +11,8 @@
 
 #include "platform/text_stream.h"
 
+// Patterns spell it as "\xC7" inside one literal; no pattern has a hex digit
+// right after it, which would extend the escape.
 constexpr char kWildcard = '\xC7';
 
 enum class ScanMode {

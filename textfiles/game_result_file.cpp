@@ -10,21 +10,10 @@
 namespace {
 
 constexpr std::size_t kValueBufferSize = 256;
-constexpr char kScorePattern[] =
-    "__ultimaPuntuacion="
-    "\xC7";
-constexpr char kWinnerPattern[] =
-    "__ultimoGanador="
-    "\xC7"
-    "&";
-constexpr char kGameTypePattern[] =
-    "__tipoJuego="
-    "\xC7"
-    "&";
-constexpr char kCategoryPattern[] =
-    "__categoriaJuego="
-    "\xC7"
-    "&";
+constexpr char kScorePattern[] = "__ultimaPuntuacion=\xC7";
+constexpr char kWinnerPattern[] = "__ultimoGanador=\xC7&";
+constexpr char kGameTypePattern[] = "__tipoJuego=\xC7&";
+constexpr char kCategoryPattern[] = "__categoriaJuego=\xC7&";
 constexpr char kStandardGameType[] = "estandar";
 
 // The pause polls the clock, yielding the processor between reads, and ends

@@ -11,12 +11,8 @@
 namespace {
 
 constexpr std::size_t kTextBufferSize = 1024;
-constexpr char kCategoryNamePattern[] =
-    "\xC7"
-    "$";
-constexpr char kPlayerNamePattern[] =
-    "\xC7"
-    "~";
+constexpr char kCategoryNamePattern[] = "\xC7$";
+constexpr char kPlayerNamePattern[] = "\xC7~";
 
 struct TableFormat {
     const char* count_key;      // as written, with "=" and the value's place after it
@@ -25,20 +21,8 @@ struct TableFormat {
     const char* index_pattern;
 };
 
-constexpr TableFormat kStandardFormat = {"NUMCATESTR=",
-                                         "NUMCATESTR="
-                                         "\xC7"
-                                         "&",
-                                         "REST",
-                                         "REST"
-                                         "\xC7"};
-constexpr TableFormat kNonStandardFormat = {"NUMCATDESR=",
-                                            "NUMCATDESR="
-                                            "\xC7"
-                                            "&",
-                                            "RDES",
-                                            "RDES"
-                                            "\xC7"};
+constexpr TableFormat kStandardFormat = {"NUMCATESTR=", "NUMCATESTR=\xC7&", "REST", "REST\xC7"};
+constexpr TableFormat kNonStandardFormat = {"NUMCATDESR=", "NUMCATDESR=\xC7&", "RDES", "RDES\xC7"};
 
 unsigned char g_image[kMaxRankingFileSize];
 
