@@ -10,7 +10,6 @@
 #include "bench/largest_ranking.h"
 #include "core/ranking_state.h"
 #include "platform/text_stream.h"
-#include "platform/trace_output.h"
 #include "textfiles/field_scanner.h"
 #include "textfiles/ranking_file.h"
 
@@ -20,10 +19,12 @@ constexpr std::size_t kScanInputSize = 4 * 1024 * 1024;
 // Every examined byte becomes at most 7 trace bytes, plus the value line.
 constexpr std::size_t kTraceBytesPerInputByte = 7;
 constexpr std::size_t kTraceSlack = 64 * 1024;
-constexpr char kKeyPattern[] =
-    "KEY="
-    "\xC7"
-    "&";
+constexpr FieldPattern kKeyPattern = {Field::File, "KEY=", '&', ScanMode::Text};
+
+// The one trace every benchmark writes into.
+TextWriter g_trace;
+RankingState g_state;
+LoadRefusal g_refusal;
 
 // Holds the trace of one iteration; reset before each so it never fills.
 std::vector<unsigned char>& trace_buffer(std::size_t input_size) {
@@ -34,7 +35,7 @@ std::vector<unsigned char>& trace_buffer(std::size_t input_size) {
 }
 
 void restart_trace(std::vector<unsigned char>& buffer) {
-    trace_capture(buffer.data(), buffer.size());
+    text_writer_init(g_trace, buffer.data(), buffer.size(), nullptr);
 }
 
 // Places `head`, then `middle` copies of `fill`, then `tail`, in one vector
@@ -65,14 +66,13 @@ void run_scan(benchmark::State& state, const std::vector<char>& input) {
     for (auto _ : state) {
         restart_trace(trace);
         text_reader_over_memory(reader, input.data(), input.size());
-        bool found = scan_field(reader, kKeyPattern, value, sizeof value, ScanMode::Text);
+        bool found = scan_field(reader, kKeyPattern, value, sizeof value, g_trace);
         benchmark::DoNotOptimize(found);
-        benchmark::DoNotOptimize(trace_writer().length);
+        benchmark::DoNotOptimize(g_trace.length);
     }
-    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    if (g_trace.failed) state.SkipWithError("trace buffer too small");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(input.size()));
-    trace_capture(nullptr, 0);
 }
 
 void bench_scan_field_seeking(benchmark::State& state) {
@@ -97,9 +97,9 @@ const std::vector<char>& largest_ranking() {
 
 bool load_largest(TextReader& reader) {
     const std::vector<char>& text = largest_ranking();
-    reset_state();
+    reset_state(g_state);
     text_reader_over_memory(reader, text.data(), text.size());
-    return read_ranking(reader);
+    return read_ranking(reader, g_state, g_trace, g_refusal);
 }
 
 void bench_read_ranking(benchmark::State& state) {
@@ -110,19 +110,19 @@ void bench_read_ranking(benchmark::State& state) {
         restart_trace(trace);
         bool ok = load_largest(reader);
         if (!ok) state.SkipWithError("the largest ranking did not load");
-        benchmark::DoNotOptimize(trace_writer().length);
+        benchmark::DoNotOptimize(g_trace.length);
     }
-    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    if (g_trace.failed) state.SkipWithError("trace buffer too small");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
-    trace_capture(nullptr, 0);
 }
 BENCHMARK(bench_read_ranking)->Unit(benchmark::kMillisecond);
 
 void bench_write_ranking(benchmark::State& state) {
     static TextReader reader;
     static unsigned char image[kMaxRankingFileSize];
-    trace_capture(nullptr, 0);
+    std::vector<unsigned char>& trace = trace_buffer(largest_ranking().size());
+    restart_trace(trace);
     if (!load_largest(reader)) {
         state.SkipWithError("the largest ranking did not load");
         return;
@@ -131,7 +131,7 @@ void bench_write_ranking(benchmark::State& state) {
     for (auto _ : state) {
         TextWriter out;
         text_writer_init(out, image, sizeof image, nullptr);
-        write_ranking(out);
+        write_ranking(out, g_state);
         written = out.length;
         benchmark::DoNotOptimize(image);
     }
@@ -152,13 +152,12 @@ void bench_trace_to_buffer(benchmark::State& state) {
     std::vector<unsigned char>& trace = trace_buffer(kScanInputSize);
     for (auto _ : state) {
         restart_trace(trace);
-        put_trace_bytes(trace_writer(), kScanInputSize);
-        benchmark::DoNotOptimize(trace_writer().length);
+        put_trace_bytes(g_trace, kScanInputSize);
+        benchmark::DoNotOptimize(g_trace.length);
     }
-    if (trace_writer().failed) state.SkipWithError("trace buffer too small");
+    if (g_trace.failed) state.SkipWithError("trace buffer too small");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(kScanInputSize));
-    trace_capture(nullptr, 0);
 }
 BENCHMARK(bench_trace_to_buffer)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Run target executables (add_test, gtest_discover_tests, try_run) under Wine.
+# Run target executables (add_test, gtest_discover_tests, try_run) under Wine,
+# in a prefix of the build folder's own (tests/wine/wine_prefix.sh), so that
+# ctest needs no wrapper and leaves the user's ~/.wine alone.
 # Call the wine64 loader directly: Debian's /usr/bin/wine wrapper prefers a
 # 32-bit wine and prints a "wine32 is missing" hint on stderr unless
 # WINEDEBUG=-all is set.
@@ -34,6 +36,10 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     PATHS /usr/lib/wine /usr/lib64/wine /opt/wine-stable/bin
     DOC "Wine loader used to run Windows test binaries")
   if(MINGW_WINE_LOADER)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${MINGW_WINE_LOADER})
+    set(RANKING_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+    get_filename_component(ranking_wine_runner
+      ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine_prefix.sh ABSOLUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${ranking_wine_runner} ${RANKING_WINE_PREFIX} ${MINGW_WINE_LOADER})
   endif()
 endif()

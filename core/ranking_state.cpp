@@ -3,28 +3,16 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+#include "core/ascii.h"
 
-RankingState g_state;
-
-unsigned char ascii_upper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-
-}  // namespace
-
-RankingState& ranking_state() {
-    return g_state;
-}
-
-void reset_state() {
-    GameResult& result = g_state.result;
+void reset_state(RankingState& state) {
+    GameResult& result = state.result;
     result.winner[0] = '\0';
     result.category[0] = '\0';
     result.score = -1;
-    result.kind = Unset;
-    g_state.standard.category_count = 0;
-    g_state.non_standard.category_count = 0;
+    result.kind = TableKind::Unset;
+    state.standard.category_count = 0;
+    state.non_standard.category_count = 0;
 }
 
 bool names_equal(const char* a, const char* b) {

@@ -1,4 +1,4 @@
-// The one record a run works on, and the comparison of names.
+// The record a run works on, and the comparison of names.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@ constexpr int kMaxEntries = 10;
 constexpr int kCategoryNameSize = 32;  // 31 bytes and the NUL
 constexpr int kPlayerNameSize = 40;    // 39 bytes and the NUL
 
-enum TableKind : std::int32_t {
+enum class TableKind : std::int32_t {
     Unset = -1,
     Standard = 0,
     NonStandard = 1,
@@ -46,12 +46,10 @@ struct RankingState {
     GameResult result;
 };
 
-// The process-wide state, in static storage, zero at start.
-RankingState& ranking_state();
-
 // Empties the result (score -1, kind Unset) and both tables' counts. The
-// category slots keep their bytes.
-void reset_state();
+// category slots keep their bytes. About 1 MB: a run keeps its one state in
+// static storage.
+void reset_state(RankingState& state);
 
 // True when `a` and `b` are equal once a-z are taken as A-Z. Every other
 // byte, 0x80 and up included, compares as it is.

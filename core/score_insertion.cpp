@@ -1,11 +1,9 @@
 #include "core/score_insertion.h"
 
-#include "core/ranking_state.h"
-
 namespace {
 
 RankTable& table_for(RankingState& state) {
-    return state.result.kind == NonStandard ? state.non_standard : state.standard;
+    return state.result.kind == TableKind::NonStandard ? state.non_standard : state.standard;
 }
 
 // The first slot whose name matches, or -1.
@@ -45,8 +43,7 @@ void place_in_category(Category& category, const GameResult& result) {
 
 }  // namespace
 
-void insert_score() {
-    RankingState& state = ranking_state();
+void insert_score(RankingState& state) {
     RankTable& table = table_for(state);
     int slot = find_category(table, state.result.category);
     if (slot < 0) {

@@ -1,4 +1,4 @@
-// The field scanner over arbitrary bytes, with one of the program's patterns
+// The field scanner over arbitrary bytes, with one of the files' patterns
 // and a random value capacity. A second scan of the same bytes into a buffer
 // that cannot fill is the reference: the capacity may only cut the value,
 // never change the result, where the scan stops or its trace. Each trace
@@ -21,31 +21,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/trace_output.h"
+#include "textfiles/field_patterns.h"
 #include "textfiles/field_scanner.h"
 #include "textfiles/integer_text.h"
 
 namespace {
 
-struct PatternCase {
-    const char* pattern;
-    ScanMode mode;
-};
-
-// The patterns of textfiles/ranking_file.cpp and textfiles/game_result_file.cpp.
-constexpr PatternCase kPatterns[] = {
-    {"NUMCATESTR=\xC7&", ScanMode::Numeric},
-    {"REST\xC7", ScanMode::Numeric},
-    {"\xC7$", ScanMode::Text},
-    {"\xC7~", ScanMode::Text},
-    {"NUMCATDESR=\xC7&", ScanMode::Numeric},
-    {"RDES\xC7", ScanMode::Numeric},
-    {"__ultimaPuntuacion=\xC7", ScanMode::Numeric},
-    {"__ultimoGanador=\xC7&", ScanMode::Text},
-    {"__tipoJuego=\xC7&", ScanMode::Text},
-    {"__categoriaJuego=\xC7&", ScanMode::Text},
-};
-constexpr std::size_t kPatternCount = sizeof kPatterns / sizeof kPatterns[0];
+constexpr std::size_t kPatternCount = sizeof kFieldPatterns / sizeof kFieldPatterns[0];
 constexpr std::size_t kHeaderSize = 5;
 constexpr std::size_t kMaxCapacity = 1100;
 constexpr unsigned char kFlagIntegers = 0x01;    // a scan_integer after every scan_field
@@ -54,7 +36,9 @@ constexpr std::size_t kTraceRecordSize = 7;      // "(s,b),", an LF byte as CR L
 constexpr std::size_t kTraceTailSize = 8 + 2;    // "PARSER: " and CR LF around the value
 constexpr char kGuard = '\x5A';
 constexpr std::int32_t kUntouched = 0x5A5A5A5A;
+constexpr std::uint64_t kUnsetSpan = ~std::uint64_t{0};
 
+TextWriter g_trace;
 TextReader g_cut;    // the scan into the buffer of the chosen capacity
 TextReader g_whole;  // the reference scan
 TextReader g_number;
@@ -78,12 +62,11 @@ TraceBuffer make_trace_buffer(std::size_t size) {
 }
 
 void start_trace(TraceBuffer& buffer) {
-    trace_capture(buffer.data.get(), buffer.size);
+    text_writer_init(g_trace, buffer.data.get(), buffer.size, nullptr);
 }
 
 std::string traced() {
-    const TextWriter& out = trace_writer();
-    return std::string(reinterpret_cast<const char*>(out.data), out.length);
+    return std::string(reinterpret_cast<const char*>(g_trace.data), g_trace.length);
 }
 
 std::string text_mode(const char* text) {
@@ -117,8 +100,7 @@ std::string check_trace(const std::string& trace, const std::string& taken, cons
         record += "),";
         check(trace.size() >= at + record.size(), "trace records missing");
         char state = trace[at + 1];
-        check(state == '0' + Seeking || state == '0' + Prefix || state == '0' + Value ||
-                  state == '0' + Done,
+        check(state == '0' || state == '1' || state == '2' || state == '4',
               "trace record with no state");
         record[1] = state;
         check(trace.compare(at, record.size(), record) == 0, "trace record wrong");
@@ -144,34 +126,32 @@ bool is_alnum(unsigned char c) {
 
 // The state machine one byte at a time, over the bytes text mode delivers,
 // with nothing of the scanner's own fast paths.
-ReferenceScan reference_scan(const std::string& bytes, const PatternCase& pc) {
-    const auto* pattern = reinterpret_cast<const unsigned char*>(pc.pattern);
-    const auto wildcard = static_cast<unsigned char>(kWildcard);
+ReferenceScan reference_scan(const std::string& bytes, const FieldPattern& pattern) {
+    enum { Seeking = 0, Prefix = 1, Value = 2, Done = 4 };
+    const std::string key = pattern.key;
     ReferenceScan out = {false, "", "", 0};
     std::size_t p = 0;
-    int state = pattern[0] == wildcard ? Prefix : Seeking;
+    int state = key.empty() ? Prefix : Seeking;
     while (out.taken < bytes.size() && state != Done) {
         auto c = static_cast<unsigned char>(bytes[out.taken++]);
         if (state == Seeking) {
-            if (c == pattern[p]) {
-                ++p;
+            if (c == static_cast<unsigned char>(key[0])) {
+                p = 1;
                 state = Prefix;
             }
         } else if (state == Prefix) {
-            if (pattern[p] == wildcard) {
-                ++p;
+            if (p == key.size()) {
                 out.value.push_back(static_cast<char>(c));
                 state = Value;
-            } else if (c != pattern[p]) {
+            } else if (c != static_cast<unsigned char>(key[p])) {
                 p = 0;
                 state = Seeking;
             } else {
                 ++p;
             }
-        } else if (pc.mode == ScanMode::Numeric && !is_alnum(c)) {
+        } else if (pattern.mode == ScanMode::Numeric && !is_alnum(c)) {
             state = Done;
-        } else if (c == pattern[p]) {
-            ++p;
+        } else if (c == pattern.terminator) {
             state = Done;
         } else {
             out.value.push_back(static_cast<char>(c));
@@ -181,8 +161,7 @@ ReferenceScan reference_scan(const std::string& bytes, const PatternCase& pc) {
         out.trace.push_back(static_cast<char>(c));
         out.trace += "),";
     }
-    std::size_t length = std::strlen(pc.pattern);
-    out.found = state == Done || (state == Value && pattern[length - 1] == wildcard);
+    out.found = state == Done || (state == Value && pattern.terminator == kNoTerminator);
     out.trace += "PARSER: " + text_mode(out.value.c_str()) + "\r\n";
     return out;
 }
@@ -231,7 +210,7 @@ void check_scan_integer(const std::uint8_t* data, std::size_t size) {
 }
 
 struct ScanCase {
-    const PatternCase& pc;
+    const FieldPattern& pc;
     std::size_t capacity;
     bool with_integers;
     bool small_trace;
@@ -239,7 +218,7 @@ struct ScanCase {
 };
 
 void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size) {
-    const PatternCase& pc = sc.pc;
+    const FieldPattern& pc = sc.pc;
     std::size_t capacity = sc.capacity;
     // The guard byte is poisoned: ASan reports a write to it where it happens,
     // and the guard's value still shows it in a build without ASan.
@@ -265,10 +244,11 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
         const unsigned char* from = g_cut.next;
         int pushed_back = g_cut.pushed_back;
         if (checked_trace) start_trace(cut_trace);
-        bool cut_ok = scan_field(g_cut, pc.pattern, cut.get(), capacity, pc.mode);
+        bool cut_ok = scan_field(g_cut, pc, cut.get(), capacity, g_trace);
         std::string cut_traced = traced();
         if (checked_trace) start_trace(whole_trace);
-        bool whole_ok = scan_field(g_whole, pc.pattern, whole.data(), whole.size(), pc.mode);
+        FieldSpan span = {kUnsetSpan, kUnsetSpan};
+        bool whole_ok = scan_field(g_whole, pc, whole.data(), whole.size(), g_trace, &span);
         check(cut_ok == whole_ok, "the capacity changed scan_field's result");
         check(same_position(g_cut, g_whole), "the capacity changed where scan_field stopped");
         check(std::memchr(cut.get(), '\0', capacity) != nullptr,
@@ -317,7 +297,7 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < kHeaderSize) return 0;
-    const PatternCase& pc = kPatterns[data[0] % kPatternCount];
+    const FieldPattern& pc = kFieldPatterns[data[0] % kPatternCount];
     std::size_t capacity = 1 + (data[1] | static_cast<std::size_t>(data[2]) << 8) % kMaxCapacity;
     ScanCase sc = {pc, capacity, (data[3] & kFlagIntegers) != 0, (data[3] & kFlagSmallTrace) != 0,
                    data[4]};

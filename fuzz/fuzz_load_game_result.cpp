@@ -10,6 +10,8 @@
 namespace {
 
 TextReader g_reader;
+RankingState g_state;
+LoadRefusal g_refusal;
 
 // Non-empty, terminated inside the field, and no `separator` after the first byte.
 bool is_name(const char* field, std::size_t size, char separator) {
@@ -20,13 +22,18 @@ bool is_name(const char* field, std::size_t size, char separator) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    capture_trace();
-    reset_state();
+    reset_state(g_state);
     text_reader_over_memory(g_reader, data, size);
-    if (!read_game_result(g_reader)) return 0;
-    const GameResult& result = ranking_state().result;
+    if (!read_game_result(g_reader, g_state.result, small_trace(), g_refusal)) {
+        check(g_refusal.reason != RefusalReason::None, "a refusal without a reason");
+        check(g_refusal.position >= 1 && g_refusal.position <= size + 1,
+              "a refusal outside the file");
+        return 0;
+    }
+    const GameResult& result = g_state.result;
     check(is_name(result.winner, kPlayerNameSize, '~'), "bad winner");
     check(is_name(result.category, kCategoryNameSize, '$'), "bad category");
-    check(result.kind == Standard || result.kind == NonStandard, "kind not set");
+    check(result.kind == TableKind::Standard || result.kind == TableKind::NonStandard,
+          "kind not set");
     return 0;
 }

@@ -10,6 +10,8 @@
 namespace {
 
 TextReader g_reader;
+RankingState g_state;
+LoadRefusal g_refusal;
 
 bool is_name(const char* field, std::size_t size) {
     return field[0] != '\0' && std::memchr(field, '\0', size) != nullptr;
@@ -31,11 +33,16 @@ void check_table(const RankTable& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    capture_trace();
-    reset_state();
+    reset_state(g_state);
     text_reader_over_memory(g_reader, data, size);
-    if (!read_ranking(g_reader)) return 0;
-    check_table(ranking_state().standard);
-    check_table(ranking_state().non_standard);
+    if (!read_ranking(g_reader, g_state, small_trace(), g_refusal)) {
+        check(g_refusal.reason != RefusalReason::None, "a refusal without a reason");
+        check(g_refusal.position >= 1 && g_refusal.position <= size + 1,
+              "a refusal outside the file");
+        return 0;
+    }
+    check(g_refusal.reason == RefusalReason::None, "an accepted file with a refusal");
+    check_table(g_state.standard);
+    check_table(g_state.non_standard);
     return 0;
 }

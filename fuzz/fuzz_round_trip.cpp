@@ -17,13 +17,15 @@
 namespace {
 
 TextReader g_reader;
+RankingState g_state;
+LoadRefusal g_refusal;
 unsigned char g_image1[kMaxRankingFileSize];
 unsigned char g_image2[kMaxRankingFileSize];
 
 std::size_t write_image(unsigned char* image) {
     TextWriter out;
     text_writer_init(out, image, kMaxRankingFileSize, nullptr);
-    write_ranking(out);
+    write_ranking(out, g_state);
     check(!out.failed, "the ranking did not fit kMaxRankingFileSize");
     return out.length;
 }
@@ -47,18 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mark == nullptr) return 0;
     auto ranking_size = static_cast<std::size_t>(mark - data);
 
-    capture_trace();
-    reset_state();
+    TextWriter& trace = small_trace();
+    reset_state(g_state);
     text_reader_over_memory(g_reader, data, ranking_size);
-    if (!read_ranking(g_reader)) return 0;
+    if (!read_ranking(g_reader, g_state, trace, g_refusal)) return 0;
     text_reader_over_memory(g_reader, mark + 1, size - ranking_size - 1);
-    if (!read_game_result(g_reader)) return 0;
-    insert_score();
+    if (!read_game_result(g_reader, g_state.result, trace, g_refusal)) return 0;
+    insert_score(g_state);
     std::size_t length1 = write_image(g_image1);
 
-    reset_state();
+    reset_state(g_state);
     text_reader_over_memory(g_reader, g_image1, length1);
-    if (!read_ranking(g_reader)) {
+    if (!read_ranking(g_reader, g_state, trace, g_refusal)) {
         print_image("image that does not load", g_image1, length1);
         std::abort();
     }

@@ -5,14 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/trace_output.h"
+#include "platform/text_stream.h"
 
-// Points the trace at a small buffer, emptied for every input, so that the
-// trace code runs each time and nothing reaches standard output. Bytes past
-// the buffer are dropped by the writer.
-inline void capture_trace() {
+// A trace into a small buffer, emptied for every input, so that the trace
+// code runs each time and nothing reaches standard output. Bytes past the
+// buffer are dropped by the writer.
+inline TextWriter& small_trace() {
     static unsigned char buffer[512];
-    trace_capture(buffer, sizeof buffer);
+    static TextWriter trace;
+    text_writer_init(trace, buffer, sizeof buffer, nullptr);
+    return trace;
 }
 
 inline void check(bool ok, const char* what) {

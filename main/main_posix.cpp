@@ -1,4 +1,4 @@
-#include "core/run.h"
+#include "app/run.h"
 
 // Arguments are ignored: everything the run needs is in the working directory.
 int main() {

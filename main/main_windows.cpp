@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/run.h"
+#include "app/run.h"
 
 // A GUI-subsystem program that never opens a window; the arguments are
 // ignored, as on every platform.

@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
+// A clock as the pause reads it; tests pass one they drive themselves.
 using ClockSource = std::int64_t (*)();
 
-// Seconds of the local clock (or of the source set by clock_override).
+// Seconds of the local clock.
 std::int64_t clock_seconds();
-
-// Replaces the clock, so that tests can drive the pause; null restores it.
-void clock_override(ClockSource source);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <cerrno>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -10,11 +12,14 @@ namespace {
 
 void reader_reset(TextReader& reader) {
     reader.file = nullptr;
+    reader.base = reader.chunk;
     reader.next = reader.chunk;
     reader.end = reader.chunk;
+    reader.base_offset = 0;
     reader.pushed_back = kEndOfStream;
     reader.at_end = false;
     reader.failed = false;
+    reader.open_failure = OpenFailure::None;
 }
 
 // Fetches the next chunk of the file. False at end of file or on an error.
@@ -26,6 +31,8 @@ bool refill(TextReader& reader) {
         reader.at_end = true;
         return false;
     }
+    reader.base_offset += static_cast<std::uint64_t>(reader.end - reader.base);
+    reader.base = reader.chunk;
     reader.next = reader.chunk;
     reader.end = reader.chunk + got;
     return true;
@@ -48,14 +55,19 @@ void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
 
 bool text_reader_open(TextReader& reader, const char* path) {
     reader_reset(reader);
+    errno = 0;
     reader.file = std::fopen(path, "rb");
-    if (reader.file == nullptr) return false;
+    if (reader.file == nullptr) {
+        reader.open_failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
+        return false;
+    }
 #ifndef _WIN32
     // POSIX opens a directory for reading where Windows refuses it; refuse it
     // here too, so that both builds take the same path.
     struct stat info;
     if (fstat(fileno(reader.file), &info) != 0 || S_ISDIR(info.st_mode)) {
         text_reader_close(reader);
+        reader.open_failure = OpenFailure::NotRegular;
         return false;
     }
 #endif
@@ -66,8 +78,9 @@ bool text_reader_open(TextReader& reader, const char* path) {
 
 void text_reader_over_memory(TextReader& reader, const void* data, std::size_t size) {
     reader_reset(reader);
-    reader.next = static_cast<const unsigned char*>(data);
-    reader.end = reader.next + size;
+    reader.base = static_cast<const unsigned char*>(data);
+    reader.next = reader.base;
+    reader.end = reader.base + size;
 }
 
 void text_reader_close(TextReader& reader) {
@@ -90,7 +103,8 @@ int text_get_slow(TextReader& reader) {
         unsigned char c = *reader.next++;
         if (c == kEndOfFileMark) {
             // Nothing after the mark is ever delivered, nor read from the file.
-            reader.next = reader.end;
+            // Staying on it keeps text_position at the mark.
+            --reader.next;
             reader.at_end = true;
             return kEndOfStream;
         }
@@ -105,9 +119,16 @@ void text_writer_init(TextWriter& writer, unsigned char* data, std::size_t capac
     writer.capacity = capacity;
     writer.length = 0;
     writer.failed = false;
+    writer.discard = false;
+}
+
+void text_writer_init_discard(TextWriter& writer, unsigned char* data, std::size_t capacity) {
+    text_writer_init(writer, data, capacity, nullptr);
+    writer.discard = true;
 }
 
 bool text_writer_flush(TextWriter& writer) {
+    if (writer.discard) writer.length = 0;
     if (writer.file != nullptr && writer.length > 0) {
         if (std::fwrite(writer.data, 1, writer.length, writer.file) != writer.length) {
             writer.failed = true;
@@ -119,7 +140,7 @@ bool text_writer_flush(TextWriter& writer) {
 
 bool text_writer_reserve(TextWriter& writer, std::size_t count) {
     if (writer.capacity - writer.length >= count) return true;
-    if (writer.file != nullptr) text_writer_flush(writer);
+    if (writer.file != nullptr || writer.discard) text_writer_flush(writer);
     if (writer.capacity - writer.length >= count) return true;
     writer.failed = true;
     return false;

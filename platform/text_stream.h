@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 constexpr int kEndOfStream = -1;
@@ -15,18 +16,30 @@ constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr std::size_t kReadChunkSize = 64 * 1024;
 
+// Why a file did not open, for a caller that must tell a user.
+enum class OpenFailure {
+    None,
+    Missing,     // no such file (or no such directory on its path)
+    NotRegular,  // a directory, or anything else that is no plain file
+    Refused,     // there, but it cannot be read (permissions, sharing, ...)
+};
+
 struct TextReader {
     std::FILE* file;            // null when reading bytes in memory
+    const unsigned char* base;  // the current chunk's first byte
     const unsigned char* next;  // next undelivered byte of the current chunk
     const unsigned char* end;   // one past the current chunk
+    std::uint64_t base_offset;  // offset in the stored file of `base`
     int pushed_back;            // a byte given back by text_unget, or kEndOfStream
     bool at_end;                // end of file or the 0x1A mark was met
     bool failed;                // a read error happened; the stream also counts as ended
+    OpenFailure open_failure;   // why the last open failed
     unsigned char chunk[kReadChunkSize];
 };
 
 // Opens `path` for reading. False when it cannot be opened or is a directory;
-// `reader` is then ready for nothing but another open.
+// `reader` is then ready for nothing but another open, and its open_failure
+// says why.
 bool text_reader_open(TextReader& reader, const char* path);
 
 // Makes a stream over `size` bytes at `data`, which must outlive the reader.
@@ -63,28 +76,44 @@ inline void text_unget(TextReader& reader, int c) {
     if (c != kEndOfStream) reader.pushed_back = c;
 }
 
+// The 0-based offset, in the file as stored (CR bytes counted), of the byte
+// that the next text_get delivers; once the stream has ended, of the end of
+// the file or of its 0x1A mark.
+inline std::uint64_t text_position(const TextReader& reader) {
+    std::uint64_t offset =
+        reader.base_offset + static_cast<std::uint64_t>(reader.next - reader.base);
+    return reader.pushed_back != kEndOfStream ? offset - 1 : offset;
+}
+
 // True once a read error has happened on this stream.
 inline bool text_reader_failed(const TextReader& reader) {
     return reader.failed;
 }
 
 // Output in text mode into a caller's buffer. With a file, a full buffer is
-// written out and reused; without one, bytes past the capacity are dropped
-// and the writer counts as failed.
+// written out and reused; a discarding writer empties a full buffer without
+// writing it; a memory-only writer drops the bytes past its capacity and
+// counts as failed.
 struct TextWriter {
     std::FILE* file;  // null for a buffer in memory only
     unsigned char* data;
     std::size_t capacity;
     std::size_t length;
-    bool failed;  // a byte was dropped or a write to the file failed
+    bool failed;   // a byte was dropped or a write to the file failed
+    bool discard;  // a full buffer is emptied, its bytes thrown away
 };
 
 // Starts a writer over `capacity` bytes at `data`; `file` may be null.
 void text_writer_init(TextWriter& writer, unsigned char* data, std::size_t capacity,
                       std::FILE* file);
 
-// Writes the buffered bytes to the file and empties the buffer. Memory-only
-// writers keep their bytes. False if the writer has failed at any time.
+// Starts a writer that throws its bytes away, using `capacity` bytes at `data`
+// as scratch: it costs what a writer to a file costs, without the writes.
+void text_writer_init_discard(TextWriter& writer, unsigned char* data, std::size_t capacity);
+
+// Writes the buffered bytes to the file (or throws them away) and empties the
+// buffer. Memory-only writers keep their bytes. False if the writer has
+// failed at any time.
 bool text_writer_flush(TextWriter& writer);
 
 // Slow path: makes room for `count` more bytes. False when it cannot.

@@ -13,15 +13,7 @@
 #include <csignal>
 #endif
 
-namespace {
-
-constexpr std::size_t kTraceBufferSize = 64 * 1024;
-unsigned char g_trace_buffer[kTraceBufferSize];
-TextWriter g_trace = {nullptr, g_trace_buffer, 0, 0, false};
-
-}  // namespace
-
-void trace_start() {
+void trace_to_stdout(TextWriter& trace, unsigned char* buffer, std::size_t capacity) {
 #ifdef _WIN32
     // Started without redirection, a GUI program has no standard output at
     // all; the trace is then simply lost.
@@ -41,18 +33,10 @@ void trace_start() {
 #endif
     // Our buffer is the only one; stdio would copy every chunk once more.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    text_writer_init(g_trace, g_trace_buffer, kTraceBufferSize, stdout);
+    text_writer_init(trace, buffer, capacity, stdout);
 }
 
-TextWriter& trace_writer() {
-    return g_trace;
-}
-
-void trace_capture(unsigned char* buffer, std::size_t capacity) {
-    text_writer_init(g_trace, buffer, capacity, nullptr);
-}
-
-void trace_finish() {
+void trace_finish(TextWriter& trace) {
     // A failed write is dropped: the trace never changes the run's result.
-    text_writer_flush(g_trace);
+    text_writer_flush(trace);
 }

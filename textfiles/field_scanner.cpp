@@ -2,26 +2,20 @@
 
 #include <cstring>
 
-#include "platform/trace_output.h"
+#include "core/ascii.h"
 #include "textfiles/integer_text.h"
 
 namespace {
 
 constexpr std::size_t kNumberBufferSize = 256;
-constexpr unsigned char kWildcardByte = static_cast<unsigned char>(kWildcard);
 // "(s,b),", with a CR before an LF byte.
 constexpr std::size_t kTraceRecordMax = 7;
-
-bool is_ascii_alnum(unsigned char c) {
-    // c | 0x20 folds A-Z onto a-z and moves no other byte into a-z.
-    return static_cast<unsigned>(c - '0') < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 26;
-}
 
 // Writes "(state,byte)," at `at` and returns its end; the byte goes out raw,
 // NUL included, and an LF as CR LF.
 unsigned char* put_record(unsigned char* at, ScanState state, unsigned char c) {
     *at++ = '(';
-    *at++ = static_cast<unsigned char>('0' + state);
+    *at++ = static_cast<unsigned char>('0' + static_cast<int>(state));
     *at++ = ',';
     if (c == kLineFeed) *at++ = kCarriageReturn;
     *at++ = c;
@@ -44,117 +38,133 @@ void trace_value(TextWriter& out, const char* value) {
     text_put(out, kLineFeed);
 }
 
-bool ends_in_wildcard(const unsigned char* pattern) {
-    std::size_t n = std::strlen(reinterpret_cast<const char*>(pattern));
-    return n > 0 && pattern[n - 1] == kWildcardByte;
-}
-
 // Collects value bytes into a bounded buffer; bytes past its room are counted
-// as seen but not kept.
+// but not kept.
 struct ValueSink {
     char* data;
     std::size_t room;  // capacity - 1
     std::size_t length;
+    std::uint64_t seen;
 };
 
 void keep(ValueSink& sink, unsigned char c) {
+    ++sink.seen;
     if (sink.length < sink.room) sink.data[sink.length++] = static_cast<char>(c);
 }
 
 // keep for each of `count` bytes at `bytes`, in one copy.
 void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count) {
+    sink.seen += count;
     std::size_t room_left = sink.room - sink.length;
     std::size_t kept = count < room_left ? count : room_left;
     std::memcpy(sink.data + sink.length, bytes, kept);
     sink.length += kept;
 }
 
-// Everything one scan knows: the pattern and the place in it (`p`), the
-// state and the value so far.
+// Everything one scan knows: the pattern and how much of its key matched
+// (`p`), the state and the value so far.
 struct Scan {
-    const unsigned char* pattern;
-    std::size_t p;
+    const unsigned char* key;
+    std::size_t key_length;
+    int terminator;
     ScanMode mode;
+    std::size_t p;
     ScanState state;
     ValueSink sink;
+    std::uint64_t value_start;
 };
 
-// One step of the state machine for byte `c`.
+// One step of the state machine for byte `c`:
+//
+//   state    byte c                          next     effect
+//   Seeking  key[0]                          Prefix   p = 1
+//   Seeking  any other                       Seeking
+//   Prefix   any, once the key has matched   Value    c is the value's first byte
+//   Prefix   key[p]                          Prefix   ++p
+//   Prefix   any other                       Seeking  p = 0; c is not tried as key[0]
+//   Value    no letter or digit (Numeric)    Done     c dropped
+//   Value    the terminator                  Done     c dropped
+//   Value    any other                       Value    c kept
+//
+// A scan with an empty key starts in Prefix, any other in Seeking. The fast
+// loops below (run_seeking, run_text_value) take whole stretches of the
+// Seeking and Text-mode Value rows at once and must agree with this table;
+// the scanner's fuzz target checks that they do.
 ScanState step(Scan& scan, unsigned char c) {
-    const unsigned char* pattern = scan.pattern;
     switch (scan.state) {
-        case Seeking:
-            if (c == pattern[scan.p]) {
-                ++scan.p;
-                return Prefix;
+        case ScanState::Seeking:
+            if (c == scan.key[0]) {
+                scan.p = 1;
+                return ScanState::Prefix;
             }
-            return Seeking;
-        case Prefix:
-            if (pattern[scan.p] == kWildcardByte) {
-                // The value's first byte is taken whatever it is.
-                ++scan.p;
+            return ScanState::Seeking;
+        case ScanState::Prefix:
+            if (scan.p == scan.key_length) {
                 keep(scan.sink, c);
-                return Value;
+                return ScanState::Value;
             }
-            if (c != pattern[scan.p]) {
-                // No retry of `c` as a new start: a repeated first byte hides the key.
+            if (c != scan.key[scan.p]) {
                 scan.p = 0;
-                return Seeking;
+                return ScanState::Seeking;
             }
             ++scan.p;
-            return Prefix;
-        case Value:
-            if (scan.mode == ScanMode::Numeric && !is_ascii_alnum(c)) return Done;
-            if (c == pattern[scan.p]) {
-                ++scan.p;
-                return Done;
-            }
+            return ScanState::Prefix;
+        case ScanState::Value:
+            if (scan.mode == ScanMode::Numeric && !is_ascii_alnum(c)) return ScanState::Done;
+            if (c == scan.terminator) return ScanState::Done;
             keep(scan.sink, c);
-            return Value;
-        case Done:
+            return ScanState::Value;
+        case ScanState::Done:
             break;
     }
-    return Done;
+    return ScanState::Done;
 }
 
-// A stretch of the current chunk the fast way may take: its bytes still need
-// the text-mode check, but their records fit the trace buffer.
+// step, noting where the value began.
+void step_at(Scan& scan, unsigned char c, std::uint64_t offset) {
+    ScanState before = scan.state;
+    scan.state = step(scan, c);
+    if (scan.state == ScanState::Value && before != ScanState::Value) scan.value_start = offset;
+}
+
+// A stretch of the current chunk that the fast loops may take: its bytes
+// still need the text-mode check, but the trace buffer has room for all
+// their records.
 struct Span {
     const unsigned char* next;
     const unsigned char* stop;
     unsigned char* record;  // where the next trace record goes
 };
 
-// Seeking's loop on itself, as step takes it: every byte that does not
-// start the pattern.
+// Skips, with their records, the bytes that cannot start the key.
 void run_seeking(Span& span, unsigned char start) {
     while (span.next != span.stop) {
         unsigned char c = *span.next;
         if (c == start || is_text_mode_special(c)) return;
         ++span.next;
-        span.record = put_record(span.record, Seeking, c);
+        span.record = put_record(span.record, ScanState::Seeking, c);
     }
 }
 
-// Value's loop on itself in Text mode, as step takes it: every byte before
-// the terminator. The bytes are kept once the run is over, straight from the
-// chunk, where they still stand in order.
-void run_text_value(Span& span, unsigned char terminator, ValueSink& sink) {
+// Takes, with their records, the bytes of a Text value before its
+// terminator. They are kept in one copy at the end, straight from the chunk,
+// where they still stand in order.
+void run_text_value(Span& span, int terminator, ValueSink& sink) {
     const unsigned char* first = span.next;
     while (span.next != span.stop) {
         unsigned char c = *span.next;
         if (c == terminator || is_text_mode_special(c)) break;
         ++span.next;
-        span.record = put_record(span.record, Value, c);
+        span.record = put_record(span.record, ScanState::Value, c);
     }
     keep_all(sink, first, static_cast<std::size_t>(span.next - first));
 }
 
-// The fast way through the bytes: those of the current chunk that text mode
-// delivers as they are, while the trace buffer has room for their records.
-// The scan and both positions are kept in locals meanwhile: a store through
-// unsigned char may alias anything, so fields in memory would be reloaded
-// after every byte. Returns how many bytes it took.
+// The fast way through the bytes of the current chunk that text mode
+// delivers as they are, for as long as the trace buffer has room for their
+// records. The scan and both positions live in locals meanwhile: a store
+// through unsigned char may alias anything, so fields in memory would be
+// reloaded after every byte. Returns how many bytes it took.
 std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     if (stream.pushed_back != kEndOfStream) return 0;
     std::size_t records = (out.capacity - out.length) / kTraceRecordMax;
@@ -162,13 +172,14 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     Span span = {stream.next, stream.next + (bytes < records ? bytes : records),
                  out.data + out.length};
     Scan local = scan;
-    while (local.state != Done) {
-        if (local.state == Seeking) run_seeking(span, local.pattern[local.p]);
-        if (local.state == Value && local.mode == ScanMode::Text)
-            run_text_value(span, local.pattern[local.p], local.sink);
+    while (local.state != ScanState::Done) {
+        if (local.state == ScanState::Seeking) run_seeking(span, local.key[0]);
+        if (local.state == ScanState::Value && local.mode == ScanMode::Text)
+            run_text_value(span, local.terminator, local.sink);
         if (span.next == span.stop || is_text_mode_special(*span.next)) break;
         unsigned char c = *span.next++;
-        local.state = step(local, c);
+        step_at(local, c,
+                stream.base_offset + static_cast<std::uint64_t>(span.next - 1 - stream.base));
         span.record = put_record(span.record, local.state, c);
     }
     scan = local;
@@ -185,36 +196,48 @@ bool scan_one(TextReader& stream, TextWriter& out, Scan& scan) {
     int c = text_get(stream);
     if (c == kEndOfStream) return false;
     auto byte = static_cast<unsigned char>(c);
-    scan.state = step(scan, byte);
+    step_at(scan, byte, text_position(stream) - 1);
     trace_byte(out, scan.state, byte);
     return true;
 }
 
 }  // namespace
 
-bool scan_field(TextReader& stream, const char* pattern, char* value, std::size_t capacity,
-                ScanMode mode) {
-    const auto* pat = reinterpret_cast<const unsigned char*>(pattern);
-    Scan scan = {pat, 0, mode, pat[0] == kWildcardByte ? Prefix : Seeking,
-                 ValueSink{value, capacity - 1, 0}};
-    TextWriter& out = trace_writer();
-    while (scan.state != Done) {
-        if (scan_chunk(stream, out, scan) == 0 && !scan_one(stream, out, scan)) break;
+bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
+                TextWriter& trace, FieldSpan* span) {
+    const auto* key = reinterpret_cast<const unsigned char*>(pattern.key);
+    std::size_t key_length = std::strlen(pattern.key);
+    Scan scan = {key,
+                 key_length,
+                 pattern.terminator,
+                 pattern.mode,
+                 0,
+                 key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
+                 ValueSink{value, capacity - 1, 0, 0},
+                 0};
+    while (scan.state != ScanState::Done) {
+        if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
     }
     value[scan.sink.length] = '\0';
-    trace_value(out, value);
+    trace_value(trace, value);
+    if (span != nullptr && (scan.state == ScanState::Value || scan.state == ScanState::Done)) {
+        *span = {scan.value_start, scan.sink.seen};
+    }
 
     // A value with no terminator may run to the end of the stream.
-    return scan.state == Done || (scan.state == Value && ends_in_wildcard(pat));
+    return scan.state == ScanState::Done ||
+           (scan.state == ScanState::Value && pattern.terminator == kNoTerminator);
 }
 
-bool read_int_field(TextReader& stream, const char* pattern, std::int32_t& number) {
+bool read_int_field(TextReader& stream, const FieldPattern& pattern, std::int32_t& number,
+                    TextWriter& trace, FieldSpan* span) {
     char buffer[kNumberBufferSize];
-    if (!scan_field(stream, pattern, buffer, sizeof buffer, ScanMode::Numeric)) return false;
+    if (!scan_field(stream, pattern, buffer, sizeof buffer, trace, span)) return false;
     number = parse_decimal(buffer);
     return true;
 }
 
-bool read_text_field(TextReader& stream, const char* pattern, char* value, std::size_t capacity) {
-    return scan_field(stream, pattern, value, capacity, ScanMode::Text);
+bool read_text_field(TextReader& stream, const FieldPattern& pattern, char* value,
+                     std::size_t capacity, TextWriter& trace, FieldSpan* span) {
+    return scan_field(stream, pattern, value, capacity, trace, span);
 }

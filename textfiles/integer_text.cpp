@@ -2,26 +2,20 @@
 
 #include <cstdint>
 
+#include "core/ascii.h"
+
 namespace {
 
 // Past this magnitude every number saturates, whatever digits follow.
 constexpr std::uint64_t kSaturated = std::uint64_t{1} << 32;
 
-bool is_c_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The value of `c` as a digit of `base`, or -1.
 int digit_value(int c, int base) {
-    // Unsigned differences make each range test one comparison; c | 0x20
-    // folds A-F onto a-f and moves no other byte (nor kEndOfStream) there.
-    auto decimal = static_cast<unsigned>(c - '0');
-    auto letter = static_cast<unsigned>((c | 0x20) - 'a');
     int d = -1;
-    if (decimal < 10)
-        d = static_cast<int>(decimal);
-    else if (letter < 6)
-        d = static_cast<int>(letter) + 10;
+    if (is_ascii_digit(c))
+        d = c - '0';
+    else if (is_ascii_letter(c))
+        d = (c | 0x20) - 'a' + 10;
     return d < base ? d : -1;
 }
 

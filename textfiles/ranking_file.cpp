@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/ranking_state.h"
 #include "platform/file_replace.h"
 #include "textfiles/field_scanner.h"
 #include "textfiles/integer_text.h"
@@ -11,67 +10,126 @@
 namespace {
 
 constexpr std::size_t kTextBufferSize = 1024;
-constexpr char kCategoryNamePattern[] = "\xC7$";
-constexpr char kPlayerNamePattern[] = "\xC7~";
 
 struct TableFormat {
-    const char* count_key;      // as written, with "=" and the value's place after it
-    const char* count_pattern;  // as read
+    TableKind kind;
+    const char* count_key;  // as written, with "=" and the value's place after it
+    const FieldPattern& count;
     const char* index_key;
-    const char* index_pattern;
+    const FieldPattern& index;
 };
 
-constexpr TableFormat kStandardFormat = {"NUMCATESTR=", "NUMCATESTR=\xC7&", "REST", "REST\xC7"};
-constexpr TableFormat kNonStandardFormat = {"NUMCATDESR=", "NUMCATDESR=\xC7&", "RDES", "RDES\xC7"};
+const TableFormat kStandardFormat = {TableKind::Standard, "NUMCATESTR=", kStandardCountPattern,
+                                     "REST", kStandardIndexPattern};
+const TableFormat kNonStandardFormat = {TableKind::NonStandard,
+                                        "NUMCATDESR=", kNonStandardCountPattern, "RDES",
+                                        kNonStandardIndexPattern};
 
 unsigned char g_image[kMaxRankingFileSize];
 
+// One load: the stream, where the trace goes, and where in the tables it is,
+// so that a refusal can say so.
+struct RankingReader {
+    TextReader& stream;
+    TextWriter& trace;
+    LoadRefusal& refusal;
+    TableKind table;
+    int category;
+    int entry;
+};
+
+// Records the first refusal; `offset` is 0-based. Always false.
+bool refuse(RankingReader& r, Field field, RefusalReason reason, std::uint64_t offset,
+            std::int64_t value = 0, std::int64_t limit = 0) {
+    r.refusal = {field, reason, offset + 1, value, limit, r.table, r.category, r.entry};
+    return false;
+}
+
+// A scan that ran out of stream: a read error, or a key that is not there.
+bool refuse_missing(RankingReader& r, Field field, std::uint64_t search_start) {
+    if (text_reader_failed(r.stream))
+        return refuse(r, field, RefusalReason::ReadError, text_position(r.stream));
+    return refuse(r, field, RefusalReason::KeyNotFound, search_start);
+}
+
 // A name from the file must be non-empty and fit its field with the NUL.
-bool fits_field(const char* value, std::size_t field_size) {
-    return value[0] != '\0' && std::strlen(value) < field_size;
+bool check_name(RankingReader& r, Field field, const char* value, const FieldSpan& span,
+                std::size_t field_size) {
+    if (value[0] == '\0') return refuse(r, field, RefusalReason::ValueEmpty, span.start);
+    std::uint64_t length = std::strlen(value);
+    if (length == kTextBufferSize - 1) length = span.length;  // cut by the buffer
+    if (length < field_size) return true;
+    return refuse(r, field, RefusalReason::ValueTooLong, span.start,
+                  static_cast<std::int64_t>(length), static_cast<std::int64_t>(field_size - 1));
+}
+
+bool read_text(RankingReader& r, const FieldPattern& pattern, char (&buffer)[kTextBufferSize],
+               FieldSpan& span) {
+    std::uint64_t start = text_position(r.stream);
+    if (read_text_field(r.stream, pattern, buffer, sizeof buffer, r.trace, &span)) return true;
+    return refuse_missing(r, pattern.field, start);
+}
+
+bool read_score(RankingReader& r, std::int32_t& score) {
+    std::uint64_t start = text_position(r.stream);
+    if (scan_integer(r.stream, score)) return true;
+    if (text_reader_failed(r.stream)) return refuse_missing(r, Field::Score, start);
+    return refuse(r, Field::Score, RefusalReason::ScoreWithoutDigit, start);
 }
 
 // Reads "$name~score" pieces up to the byte that ends the category. Entries
 // after the tenth are read to stay in step, then dropped.
-bool read_entries(TextReader& stream, Category& category) {
+bool read_entries(RankingReader& r, Category& category) {
     char buffer[kTextBufferSize];
-    int count = 0;
-    for (;;) {
-        if (!read_text_field(stream, kPlayerNamePattern, buffer, sizeof buffer)) return false;
-        bool kept = count < kMaxEntries;
-        if (kept && !fits_field(buffer, kPlayerNameSize)) return false;
+    FieldSpan span = {0, 0};
+    for (r.entry = 0;; ++r.entry) {
+        if (!read_text(r, kPlayerNamePattern, buffer, span)) return false;
+        bool kept = r.entry < kMaxEntries;
+        if (kept && !check_name(r, Field::PlayerName, buffer, span, kPlayerNameSize)) return false;
         std::int32_t score = 0;
-        if (!scan_integer(stream, score)) return false;
+        if (!read_score(r, score)) return false;
         if (kept) {
-            copy_name(category.entries[count].player, kPlayerNameSize, buffer);
-            category.entries[count].score = score;
+            copy_name(category.entries[r.entry].player, kPlayerNameSize, buffer);
+            category.entries[r.entry].score = score;
         }
-        ++count;
         // "$" means another entry; any other byte, or the end, closes the category.
-        if (text_get(stream) != '$') break;
+        if (text_get(r.stream) != '$') break;
     }
-    category.entry_count = count < kMaxEntries ? count : kMaxEntries;
-    return !text_reader_failed(stream);
+    category.entry_count = r.entry < kMaxEntries ? r.entry + 1 : kMaxEntries;
+    r.entry = -1;
+    if (text_reader_failed(r.stream))
+        return refuse(r, Field::Score, RefusalReason::ReadError, text_position(r.stream));
+    return true;
 }
 
-bool read_category(TextReader& stream, const TableFormat& format, Category& category) {
+bool read_category(RankingReader& r, const TableFormat& format, Category& category) {
     std::int32_t index_ignored = 0;
-    if (!read_int_field(stream, format.index_pattern, index_ignored)) return false;
+    std::uint64_t start = text_position(r.stream);
+    if (!read_int_field(r.stream, format.index, index_ignored, r.trace))
+        return refuse_missing(r, format.index.field, start);
     char buffer[kTextBufferSize];
-    if (!read_text_field(stream, kCategoryNamePattern, buffer, sizeof buffer)) return false;
-    if (!fits_field(buffer, kCategoryNameSize)) return false;
+    FieldSpan span = {0, 0};
+    if (!read_text(r, kCategoryNamePattern, buffer, span)) return false;
+    if (!check_name(r, Field::CategoryName, buffer, span, kCategoryNameSize)) return false;
     copy_name(category.name, kCategoryNameSize, buffer);
-    return read_entries(stream, category);
+    return read_entries(r, category);
 }
 
-bool read_table(TextReader& stream, const TableFormat& format, RankTable& table) {
+bool read_table(RankingReader& r, const TableFormat& format, RankTable& table) {
+    r.table = format.kind;
     std::int32_t count = 0;
-    if (!read_int_field(stream, format.count_pattern, count)) return false;
-    if (count < 0 || count > kMaxCategories) return false;
+    std::uint64_t start = text_position(r.stream);
+    FieldSpan span = {start, 0};
+    if (!read_int_field(r.stream, format.count, count, r.trace, &span))
+        return refuse_missing(r, format.count.field, start);
+    if (count < 0 || count > kMaxCategories)
+        return refuse(r, format.count.field, RefusalReason::CountOutOfRange, span.start, count,
+                      kMaxCategories);
     table.category_count = count;
-    for (int i = 0; i < count; ++i) {
-        if (!read_category(stream, format, table.categories[i])) return false;
+    for (r.category = 0; r.category < count; ++r.category) {
+        if (!read_category(r, format, table.categories[r.category])) return false;
     }
+    r.category = -1;
     return true;
 }
 
@@ -97,33 +155,40 @@ void write_table(TextWriter& out, const TableFormat& format, const RankTable& ta
 
 }  // namespace
 
-bool read_ranking(TextReader& stream) {
-    RankingState& state = ranking_state();
-    if (!read_table(stream, kStandardFormat, state.standard)) return false;
-    if (!read_table(stream, kNonStandardFormat, state.non_standard)) return false;
-    // Whatever follows the last category ("ZZ=dfg" in our own files) is ignored.
-    return !text_reader_failed(stream);
+bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace,
+                  LoadRefusal& refusal) {
+    refusal = kNoRefusal;
+    RankingReader r = {stream, trace, refusal, TableKind::Unset, -1, -1};
+    if (!read_table(r, kStandardFormat, state.standard)) return false;
+    if (!read_table(r, kNonStandardFormat, state.non_standard)) return false;
+    // Whatever follows the last category ("ZZ=dfg" in our own files) is ignored,
+    // but not a failure to read it: the end of a damaged file may be missing.
+    if (text_reader_failed(stream))
+        return refuse(r, Field::File, RefusalReason::ReadError, text_position(stream));
+    return true;
 }
 
-bool load_ranking(const char* path) {
+bool load_ranking(const char* path, RankingState& state, TextWriter& trace, LoadRefusal& refusal) {
     TextReader stream;
-    if (!text_reader_open(stream, path)) return false;
-    bool ok = read_ranking(stream);
+    if (!text_reader_open(stream, path)) {
+        refusal = open_refusal(stream.open_failure);
+        return false;
+    }
+    bool ok = read_ranking(stream, state, trace, refusal);
     text_reader_close(stream);
     return ok;
 }
 
-void write_ranking(TextWriter& out) {
-    const RankingState& state = ranking_state();
+void write_ranking(TextWriter& out, const RankingState& state) {
     write_table(out, kStandardFormat, state.standard);
     write_table(out, kNonStandardFormat, state.non_standard);
     text_put_string(out, "ZZ=dfg");
 }
 
-bool save_ranking(const char* path) {
+bool save_ranking(const char* path, const RankingState& state) {
     TextWriter image;
     text_writer_init(image, g_image, sizeof g_image, nullptr);
-    write_ranking(image);
+    write_ranking(image, state);
     // The image is sized for the largest tables; a shortfall would be a bug,
     // and a cut file must never replace a whole one.
     if (image.failed) return false;

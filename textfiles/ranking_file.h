@@ -7,6 +7,7 @@
 
 #include "core/ranking_state.h"
 #include "platform/text_stream.h"
+#include "textfiles/load_refusal.h"
 
 // The longest file save_ranking can write: every count, index and score at
 // its widest, and every name byte an LF (which goes out as CR LF).
@@ -18,20 +19,22 @@ constexpr std::size_t kMaxCategorySize =
 constexpr std::size_t kMaxTableSize = 11 + kMaxCountDigits + 1 + kMaxCategories * kMaxCategorySize;
 constexpr std::size_t kMaxRankingFileSize = 2 * kMaxTableSize + 6;  // "ZZ=dfg" at the end
 
-// Fills both tables of the ranking state from the file at `path`. False when
-// it cannot be opened or read_ranking refuses it.
-bool load_ranking(const char* path);
+// Fills both tables of `state` from `stream`, tracing every field to `trace`.
+// False, at once, when a key or separator is missing, a count is below 0 or
+// above kMaxCategories, a category name or a kept player name is empty or
+// longer than its field, a score has no digit, or the stream met a read
+// error; `refusal` then says which and where, and the tables may hold part
+// of the file. On true, `refusal` is kNoRefusal.
+bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace, LoadRefusal& refusal);
 
-// Fills both tables from `stream`. False, at once, when a key or separator is
-// missing, a count is below 0 or above kMaxCategories, a category name or a
-// kept player name is empty or longer than its field, a score has no digit,
-// or the stream met a read error. The tables may then hold part of the file.
-bool read_ranking(TextReader& stream);
+// Opens the file at `path` and reads it with read_ranking. A file that does
+// not open is refused as Field::File.
+bool load_ranking(const char* path, RankingState& state, TextWriter& trace, LoadRefusal& refusal);
 
-// Writes both tables in the file's format to `out` (in text mode).
-void write_ranking(TextWriter& out);
+// Writes both tables of `state` in the file's format to `out` (in text mode).
+void write_ranking(TextWriter& out, const RankingState& state);
 
 // Formats the whole file in memory, then replaces the file at `path` with it
 // (see replace_file_contents). False when the file could not be replaced:
 // it then holds what it held before, except after a failed rewrite in place.
-bool save_ranking(const char* path);
+bool save_ranking(const char* path, const RankingState& state);

@@ -16,6 +16,7 @@
 # A case with a windows_skip file is skipped (exit 77) when RANKING_TARGET is
 # windows; the file says why it cannot hold there.
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
 
 case_dir=$1
 shift
@@ -33,8 +34,7 @@ if [ -d "$case_dir/input" ]; then
     cp -a "$case_dir/input/." "$game/"
 fi
 
-list_files() { (cd "$game" && find . -mindepth 1 | LC_ALL=C sort); }
-list_files >"$work/files_before"
+list_files "$game" >"$work/files_before"
 
 args=()
 if [ -f "$case_dir/args" ]; then
@@ -46,25 +46,10 @@ start=$(date +%s.%N)
 status=$?
 end=$(date +%s.%N)
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# Shows where two files first differ, with a few bytes of context.
-show_difference() {
-    cmp "$1" "$2" | head -n 1
-    echo "expected:"
-    od -An -c "$1" | head -n 8
-    echo "got:"
-    od -An -c "$2" | head -n 8
-}
-
 expected_exit=$(cat "$case_dir/expected/exit")
 [ "$status" -eq "$expected_exit" ] || fail "exit status $status, expected $expected_exit"
 
-list_files >"$work/files_after"
+list_files "$game" >"$work/files_after"
 if ! cmp -s "$work/files_before" "$work/files_after"; then
     fail "the game directory's files changed:"
     diff "$work/files_before" "$work/files_after"
@@ -105,9 +90,4 @@ if [ -s "$work/stderr" ]; then
     fail "the program wrote to standard error"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "case $(basename "$case_dir"): $failures check(s) failed; program's stderr:"
-    head -c 2000 "$work/stderr"
-    exit 1
-fi
-echo "case $(basename "$case_dir"): passed"
+finish "$(basename "$case_dir")" "$work/stderr"

@@ -15,6 +15,7 @@
 # directory finds its ordinal among the calls of that kind, and the second run
 # fails just that one (`when=N`); the log must show the call as INJECTED.
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
 
 case_name=$1
 # Absolute: the program runs inside the game directory.
@@ -32,25 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 game=$work/game
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
-need_tool() {
-    command -v "$1" >/dev/null || skip "$1 is not installed (Debian package: $2)"
-}
-
-need_root() {
-    [ "$(id -u)" -eq 0 ] || skip "needs root to $1"
-}
 
 # The ranking: many categories, so that the trace passes the program's 64 KiB
 # trace buffer and goes out in several writes, some of them while files are
@@ -73,8 +55,6 @@ seed_game() {
     printf '%s' "$result" >"$1/data/dump.s"
 }
 
-list_files() { (cd "$game" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort); }
-
 # Runs the program in the game directory, after the command words given
 # (strace, setpriv, ...); its output goes to $stdout_to.
 stdout_to=$work/stdout
@@ -94,7 +74,7 @@ expect_ranking() {
 }
 
 expect_same_files() {
-    list_files >"$work/files_after"
+    list_files "$game" >"$work/files_after"
     if ! cmp -s "$work/files_before" "$work/files_after"; then
         fail "the game directory's files changed:"
         diff "$work/files_before" "$work/files_after"
@@ -161,7 +141,7 @@ temp_file='O_CREAT[|]O_EXCL'
 # --- the cases ---
 
 seed_game "$game"
-list_files >"$work/files_before"
+list_files "$game" >"$work/files_before"
 
 case $case_name in
     create_temp_enospc | create_temp_eacces | write_enospc | fsync_eio | close_eio | \
@@ -222,7 +202,7 @@ case $case_name in
             mounted=$work/disk
             game=$work/disk/game
             seed_game "$game"
-            list_files >"$work/files_before"
+            list_files "$game" >"$work/files_before"
             # Two pages stay free: the new ranking's first write gets part of
             # its bytes in, the next one meets the full disk.
             cat /dev/zero >"$work/disk/filler" 2>/dev/null
@@ -303,7 +283,7 @@ case $case_name in
         mkdir "$game/store"
         mv "$game/rkg.s" "$game/store/ranking"
         ln -s store/ranking "$game/rkg.s"
-        list_files >"$work/files_before"
+        list_files "$game" >"$work/files_before"
         run_program "$program"
         expect_exit 0
         [ -L "$game/rkg.s" ] && [ "$(readlink "$game/rkg.s")" = store/ranking ] ||
@@ -338,7 +318,7 @@ case $case_name in
         ;;
     result_appears_late)
         mv "$game/data/dump.s" "$work/dump.s"
-        list_files >"$work/files_before"
+        list_files "$game" >"$work/files_before"
         echo "f ./data/dump.s" >>"$work/files_before"
         LC_ALL=C sort -o "$work/files_before" "$work/files_before"
         # Appears whole (a rename) about a second in, during a pause.
@@ -360,9 +340,4 @@ esac
 
 expect_same_files
 
-if [ "$failures" -gt 0 ]; then
-    echo "case $case_name: $failures check(s) failed; program's stderr:"
-    head -c 2000 "$work/stderr"
-    exit 1
-fi
-echo "case $case_name: passed"
+finish "$case_name" "$work/stderr"

@@ -92,8 +92,8 @@ TEST(ScanField, Cases) {
         TraceCapture trace;
         StringStream stream(c.input);
         std::vector<char> buffer(c.capacity + 8, '#');
-        bool found =
-            scan_field(stream.reader(), c.pattern.c_str(), buffer.data(), c.capacity, c.mode);
+        bool found = scan_field(stream.reader(), PatternOf(c.pattern, c.mode), buffer.data(),
+                                c.capacity, trace.writer());
         EXPECT_EQ(found, c.found) << c.name;
         EXPECT_EQ(std::string(buffer.data()), c.value) << c.name;
         EXPECT_EQ(buffer[c.capacity], '#') << c.name << ": wrote past the buffer";
@@ -108,8 +108,8 @@ TEST(ScanField, FailedScanKeepsCollectedBytesWithNul) {
     TraceCapture trace;
     StringStream stream(bytes("x\0yz"));
     char buffer[16];
-    EXPECT_FALSE(
-        scan_field(stream.reader(), (kW + "$").c_str(), buffer, sizeof buffer, ScanMode::Text));
+    EXPECT_FALSE(scan_field(stream.reader(), PatternOf(kW + "$", ScanMode::Text), buffer,
+                            sizeof buffer, trace.writer()));
     EXPECT_EQ(std::string(buffer, 5), bytes("x\0yz\0"));
 }
 
@@ -119,13 +119,13 @@ TEST(ScanField, CallsFollowEachOtherInFileOrder) {
     TextReader& r = stream.reader();
     std::int32_t number = 0;
     char text[64];
-    ASSERT_TRUE(read_int_field(r, ("NUMCATESTR=" + kW + "&").c_str(), number));
+    ASSERT_TRUE(read_int_field(r, kStandardCountPattern, number, trace.writer()));
     EXPECT_EQ(number, 1);
-    ASSERT_TRUE(read_int_field(r, ("REST" + kW).c_str(), number));
+    ASSERT_TRUE(read_int_field(r, kStandardIndexPattern, number, trace.writer()));
     EXPECT_EQ(number, 0);
-    ASSERT_TRUE(read_text_field(r, (kW + "$").c_str(), text, sizeof text));
+    ASSERT_TRUE(read_text_field(r, kCategoryNamePattern, text, sizeof text, trace.writer()));
     EXPECT_STREQ(text, "Facil");
-    ASSERT_TRUE(read_text_field(r, (kW + "~").c_str(), text, sizeof text));
+    ASSERT_TRUE(read_text_field(r, kPlayerNamePattern, text, sizeof text, trace.writer()));
     EXPECT_STREQ(text, "Luis");
     EXPECT_EQ(stream.rest(), "120&");
 }
@@ -136,8 +136,7 @@ TEST(ScanField, ReadErrorEndsScanAndIsRemembered) {
     auto reader = std::make_unique<TextReader>();
     ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
     char buffer[16];
-    EXPECT_FALSE(
-        scan_field(*reader, ("REST" + kW).c_str(), buffer, sizeof buffer, ScanMode::Numeric));
+    EXPECT_FALSE(scan_field(*reader, kStandardIndexPattern, buffer, sizeof buffer, trace.writer()));
     EXPECT_TRUE(text_reader_failed(*reader));
     EXPECT_EQ(trace.text(), "PARSER: \r\n");
     text_reader_close(*reader);
@@ -167,7 +166,7 @@ TEST(ReadIntField, ConvertsByAtoiRules) {
         TraceCapture trace;
         StringStream stream("__ultimaPuntuacion=" + text + "&");
         std::int32_t number = 5;
-        EXPECT_TRUE(read_int_field(stream.reader(), ("__ultimaPuntuacion=" + kW).c_str(), number))
+        EXPECT_TRUE(read_int_field(stream.reader(), kLastScorePattern, number, trace.writer()))
             << text;
         EXPECT_EQ(number, expected) << text;
     }
@@ -177,7 +176,7 @@ TEST(ReadIntField, FailureLeavesNumberUntouched) {
     TraceCapture trace;
     StringStream stream("NUMCATESTR=12");
     std::int32_t number = 77;
-    EXPECT_FALSE(read_int_field(stream.reader(), ("NUMCATESTR=" + kW + "&").c_str(), number));
+    EXPECT_FALSE(read_int_field(stream.reader(), kStandardCountPattern, number, trace.writer()));
     EXPECT_EQ(number, 77);
 }
 

@@ -16,23 +16,35 @@ std::string tables_as_file() {
     std::string image(kMaxRankingFileSize, '\0');
     TextWriter out;
     text_writer_init(out, reinterpret_cast<unsigned char*>(&image[0]), image.size(), nullptr);
-    write_ranking(out);
+    write_ranking(out, test_state());
     EXPECT_FALSE(out.failed);
     image.resize(out.length);
     return image;
 }
 
+LoadRefusal g_refusal;
+
 bool load_from(const std::string& bytes) {
     TraceCapture trace;
-    reset_state();
+    reset_state(test_state());
     StringStream stream(bytes);
-    return read_ranking(stream.reader());
+    return read_ranking(stream.reader(), test_state(), trace.writer(), g_refusal);
 }
+
+// What a refused load must report.
+struct Refused {
+    Field field;
+    RefusalReason reason;
+    std::uint64_t position;
+    std::int64_t value = 0;  // the length or the count, where the reason has one
+    int category = -1;
+};
 
 struct LoadCase {
     const char* name;
     std::string input;
     std::string saved;  // what the loaded tables save as; empty when the load must fail
+    Refused refused = {Field::File, RefusalReason::None, 0};
 };
 
 const std::string kEmpty = "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg";
@@ -55,11 +67,17 @@ const std::vector<LoadCase> kLoadCases = {
      "NUMCATESTR=1&REST0=A$a~11$b~10$c~9$d~8$e~7$f~6$g~5$h~4$i~3$j~2&NUMCATDESR=0&ZZ=dfg"},
     {"ends_after_last_score", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~7",
      "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~7&ZZ=dfg"},
-    {"ends_after_count_digits", "NUMCATESTR=0&NUMCATDESR=0", ""},
+    {"ends_after_count_digits",
+     "NUMCATESTR=0&NUMCATDESR=0",
+     "",
+     {Field::NonStandardCount, RefusalReason::KeyNotFound, 14}},
     {"junk_before_and_between_skipped",
      "junk\nNUMCATESTR=2&REST0=A$a~1&  more junk &REST1=B$b~2&xyzNUMCATDESR=0&",
      "NUMCATESTR=2&REST0=A$a~1&REST1=B$b~2&NUMCATDESR=0&ZZ=dfg"},
-    {"stray_r_hides_key", "NUMCATESTR=1&RREST0=A$b~1&NUMCATDESR=0&", ""},
+    {"stray_r_hides_key",
+     "NUMCATESTR=1&RREST0=A$b~1&NUMCATDESR=0&",
+     "",
+     {Field::StandardIndex, RefusalReason::KeyNotFound, 14, 0, 0}},
     {"stray_r_apart", "NUMCATESTR=1&xRxREST0=A$b~1&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=A$b~1&NUMCATDESR=0&ZZ=dfg"},
     {"index_read_and_ignored", "NUMCATESTR=1&REST41=A$b~1&NUMCATDESR=0&",
@@ -72,23 +90,64 @@ const std::vector<LoadCase> kLoadCases = {
      "NUMCATESTR=1&REST0=A$a~2147483647$b~-2147483648&NUMCATDESR=0&ZZ=dfg"},
     {"any_byte_after_score_ends_category", "NUMCATESTR=1&REST0=A$a~5x$b~4&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=A$a~5&NUMCATDESR=0&ZZ=dfg"},
-    {"score_without_digit", "NUMCATESTR=1&REST0=A$a~x&NUMCATDESR=0&", ""},
-    {"score_missing_at_end", "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~", ""},
+    {"score_without_digit",
+     "NUMCATESTR=1&REST0=A$a~x&NUMCATDESR=0&",
+     "",
+     {Field::Score, RefusalReason::ScoreWithoutDigit, 24, 0, 0}},
+    {"score_missing_at_end",
+     "NUMCATESTR=0&NUMCATDESR=1&RDES0=D$Eva~",
+     "",
+     {Field::Score, RefusalReason::ScoreWithoutDigit, 39, 0, 0}},
     {"names_keep_odd_bytes", "NUMCATESTR=1&REST0=$a&b\n\xF1\xC7$~x$y\n~3&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=$a&b\r\n\xF1\xC7$~x$y\r\n~3&NUMCATDESR=0&ZZ=dfg"},
     {"names_at_full_length", "NUMCATESTR=1&REST0=" + kName31 + "$" + kPlayer39 + "~1&NUMCATDESR=0&",
      "NUMCATESTR=1&REST0=" + kName31 + "$" + kPlayer39 + "~1&NUMCATDESR=0&ZZ=dfg"},
-    {"category_name_too_long", "NUMCATESTR=1&REST0=" + kName31 + "x$a~1&NUMCATDESR=0&", ""},
-    {"player_name_too_long", "NUMCATESTR=1&REST0=A$" + kPlayer39 + "x~1&NUMCATDESR=0&", ""},
-    {"huge_name", "NUMCATESTR=1&REST0=" + std::string(5000, 'n') + "$a~1&NUMCATDESR=0&", ""},
-    {"empty_category_name", bytes("NUMCATESTR=1&REST0=\0A$a~1&NUMCATDESR=0&"), ""},
-    {"empty_player_name", bytes("NUMCATESTR=1&REST0=A$\0a~1&NUMCATDESR=0&"), ""},
-    {"negative_count", "NUMCATESTR=-1&NUMCATDESR=0&", ""},
-    {"count_above_table", "NUMCATESTR=0&NUMCATDESR=1025&", ""},
+    {"category_name_too_long",
+     "NUMCATESTR=1&REST0=" + kName31 + "x$a~1&NUMCATDESR=0&",
+     "",
+     {Field::CategoryName, RefusalReason::ValueTooLong, 20, 32, 0}},
+    {"player_name_too_long",
+     "NUMCATESTR=1&REST0=A$" + kPlayer39 + "x~1&NUMCATDESR=0&",
+     "",
+     {Field::PlayerName, RefusalReason::ValueTooLong, 22, 40, 0}},
+    {"huge_name",
+     "NUMCATESTR=1&REST0=" + std::string(5000, 'n') + "$a~1&NUMCATDESR=0&",
+     "",
+     {Field::CategoryName, RefusalReason::ValueTooLong, 20, 5000, 0}},
+    {"empty_category_name",
+     bytes("NUMCATESTR=1&REST0=\0A$a~1&NUMCATDESR=0&"),
+     "",
+     {Field::CategoryName, RefusalReason::ValueEmpty, 20, 0, 0}},
+    {"empty_player_name",
+     bytes("NUMCATESTR=1&REST0=A$\0a~1&NUMCATDESR=0&"),
+     "",
+     {Field::PlayerName, RefusalReason::ValueEmpty, 22, 0, 0}},
+    {"negative_count",
+     "NUMCATESTR=-1&NUMCATDESR=0&",
+     "",
+     {Field::StandardCount, RefusalReason::CountOutOfRange, 12, -1}},
+    {"count_above_table",
+     "NUMCATESTR=0&NUMCATDESR=1025&",
+     "",
+     {Field::NonStandardCount, RefusalReason::CountOutOfRange, 25, 1025}},
     {"count_not_a_number", "NUMCATESTR=abc&NUMCATDESR=0&", "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg"},
-    {"count_larger_than_categories", "NUMCATESTR=2&REST0=A$a~1&NUMCATDESR=0&ZZ=dfg", ""},
-    {"category_without_entries", "NUMCATESTR=1&REST0=A&NUMCATDESR=0&ZZ=dfg", ""},
-    {"empty_file", "", ""},
+    {"count_larger_than_categories",
+     "NUMCATESTR=2&REST0=A$a~1&NUMCATDESR=0&ZZ=dfg",
+     "",
+     {Field::StandardIndex, RefusalReason::KeyNotFound, 26, 0, 1}},
+    {"category_without_entries",
+     "NUMCATESTR=1&REST0=A&NUMCATDESR=0&ZZ=dfg",
+     "",
+     {Field::CategoryName, RefusalReason::KeyNotFound, 20, 0, 0}},
+    {"empty_file", "", "", {Field::StandardCount, RefusalReason::KeyNotFound, 1}},
+    {"crs_counted_in_position",
+     "NUMCATESTR=1&\r\nREST0=A$a~\r\rx&",
+     "",
+     {Field::Score, RefusalReason::ScoreWithoutDigit, 26, 0, 0}},
+    {"refused_in_second_table_says_so",
+     "NUMCATESTR=0&NUMCATDESR=2&RDES0=A$a~1&RDES1=B$&",
+     "",
+     {Field::PlayerName, RefusalReason::KeyNotFound, 47, 0, 1}},
 };
 
 TEST(ReadRanking, Cases) {
@@ -98,6 +157,13 @@ TEST(ReadRanking, Cases) {
         if (ok && !c.saved.empty()) {
             EXPECT_EQ(tables_as_file(), c.saved) << c.name;
         }
+        const Refused& r = c.refused;
+        EXPECT_EQ(g_refusal.reason, r.reason) << c.name;
+        if (ok || r.reason == RefusalReason::None) continue;
+        EXPECT_EQ(g_refusal.field, r.field) << c.name;
+        EXPECT_EQ(g_refusal.position, r.position) << c.name;
+        EXPECT_EQ(g_refusal.value, r.value) << c.name;
+        EXPECT_EQ(g_refusal.category, r.category) << c.name;
     }
 }
 
@@ -107,20 +173,39 @@ TEST(ReadRanking, FullTableOf1024Categories) {
         file += "RDES" + std::to_string(i) + "=c" + std::to_string(i) + "$a~1&";
     file += "ZZ=dfg";
     ASSERT_TRUE(load_from(file));
-    EXPECT_EQ(ranking_state().non_standard.category_count, 1024);
-    EXPECT_STREQ(ranking_state().non_standard.categories[1023].name, "c1023");
+    EXPECT_EQ(test_state().non_standard.category_count, 1024);
+    EXPECT_STREQ(test_state().non_standard.categories[1023].name, "c1023");
     EXPECT_EQ(tables_as_file(), file);
 }
 
 #ifdef __linux__
 TEST(ReadRanking, ReadErrorRefusesFile) {
     TraceCapture trace;
-    reset_state();
+    reset_state(test_state());
     auto reader = std::make_unique<TextReader>();
     ASSERT_TRUE(text_reader_open(*reader, kUnreadableFile));
-    EXPECT_FALSE(read_ranking(*reader));
+    EXPECT_FALSE(read_ranking(*reader, test_state(), trace.writer(), g_refusal));
+    EXPECT_EQ(g_refusal.reason, RefusalReason::ReadError);
+    EXPECT_EQ(g_refusal.field, Field::StandardCount);
+    EXPECT_EQ(g_refusal.position, 1u);
     text_reader_close(*reader);
 }
+#endif
+
+TEST(LoadRanking, FileThatDoesNotOpenIsRefusedAsSuch) {
+    TraceCapture trace;
+    EXPECT_FALSE(load_ranking("no_such_ranking.tmp", test_state(), trace.writer(), g_refusal));
+    EXPECT_EQ(g_refusal.field, Field::File);
+    EXPECT_EQ(g_refusal.reason, RefusalReason::FileMissing);
+    EXPECT_EQ(g_refusal.position, 0u);
+#ifndef _WIN32
+    EXPECT_FALSE(load_ranking(".", test_state(), trace.writer(), g_refusal));
+    EXPECT_EQ(g_refusal.reason, RefusalReason::FileNotOpened);
+#endif
+    EXPECT_EQ(trace.text(), "");
+}
+
+#ifdef __linux__
 #endif
 
 // A file over several read chunks, with CRs everywhere (around the chunk
@@ -158,24 +243,24 @@ TEST(LoadRanking, FileOverManyChunksReadsAsMemory) {
     std::string from_file_tables;
     {
         TraceCapture trace(8u << 20);
-        reset_state();
-        ASSERT_TRUE(load_ranking(path));
+        reset_state(test_state());
+        ASSERT_TRUE(load_ranking(path, test_state(), trace.writer(), g_refusal));
         from_file_trace = trace.text();
         from_file_tables = tables_as_file();
     }
     std::remove(path);
     TraceCapture trace(8u << 20);
-    reset_state();
+    reset_state(test_state());
     StringStream stream(plain);
-    ASSERT_TRUE(read_ranking(stream.reader()));
+    ASSERT_TRUE(read_ranking(stream.reader(), test_state(), trace.writer(), g_refusal));
     EXPECT_TRUE(trace.text() == from_file_trace);
     EXPECT_EQ(tables_as_file(), from_file_tables);
     EXPECT_EQ(from_file_tables, plain);
 }
 
 TEST(WriteRanking, LargestTablesFitTheImage) {
-    reset_state();
-    RankingState& state = ranking_state();
+    RankingState& state = test_state();
+    reset_state(state);
     for (RankTable* table : {&state.standard, &state.non_standard}) {
         table->category_count = kMaxCategories;
         for (Category& category : table->categories) {
@@ -192,7 +277,7 @@ TEST(WriteRanking, LargestTablesFitTheImage) {
     std::vector<unsigned char> image(kMaxRankingFileSize);
     TextWriter out;
     text_writer_init(out, image.data(), image.size(), nullptr);
-    write_ranking(out);
+    write_ranking(out, state);
     EXPECT_FALSE(out.failed);
     // The bound is tight: only the indexes below 1000 are shorter than four digits.
     EXPECT_GT(out.length, kMaxRankingFileSize - 2 * 1000 * (kMaxCountDigits - 1));

@@ -1,4 +1,5 @@
 #include "core/ranking_state.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,23 @@ TEST(NamesEqual, IgnoresCaseOfAsciiLettersOnly) {
 }
 
 TEST(ResetState, EmptiesResultAndCountsButKeepsSlots) {
-    RankingState& state = ranking_state();
+    RankingState& state = test_state();
     state.standard.category_count = 5;
     state.non_standard.category_count = 7;
     std::strcpy(state.standard.categories[0].name, "kept");
     std::strcpy(state.result.winner, "Ana");
     std::strcpy(state.result.category, "facil");
     state.result.score = 10;
-    state.result.kind = NonStandard;
+    state.result.kind = TableKind::NonStandard;
 
-    reset_state();
+    reset_state(test_state());
 
     EXPECT_EQ(state.standard.category_count, 0);
     EXPECT_EQ(state.non_standard.category_count, 0);
     EXPECT_STREQ(state.result.winner, "");
     EXPECT_STREQ(state.result.category, "");
     EXPECT_EQ(state.result.score, -1);
-    EXPECT_EQ(state.result.kind, Unset);
+    EXPECT_EQ(state.result.kind, TableKind::Unset);
     EXPECT_STREQ(state.standard.categories[0].name, "kept");
 }
 

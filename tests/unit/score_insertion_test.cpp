@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ranking_state.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void fill_category(Category& category, const char* name, const std::vector<int>&
 }
 
 void set_result(const char* winner, int score, const char* category, TableKind kind) {
-    GameResult& result = ranking_state().result;
+    GameResult& result = test_state().result;
     std::strcpy(result.winner, winner);
     result.score = score;
     std::strcpy(result.category, category);
@@ -79,24 +80,24 @@ TEST(InsertScore, PlacesByScoreNewestFirstAmongEquals) {
         {"extremes", {INT32_MAX, 0}, INT32_MIN, {"p0:2147483647", "p1:0", "N:-2147483648"}},
     };
     for (const PlaceCase& c : cases) {
-        reset_state();
-        RankTable& table = ranking_state().standard;
+        reset_state(test_state());
+        RankTable& table = test_state().standard;
         fill_category(table.categories[0], "Facil", c.scores);
         table.category_count = 1;
-        set_result("N", c.new_score, "facil", Standard);
-        insert_score();
+        set_result("N", c.new_score, "facil", TableKind::Standard);
+        insert_score(test_state());
         EXPECT_EQ(entries_of(table.categories[0]), c.expected) << c.name;
         EXPECT_EQ(table.category_count, 1) << c.name;
     }
 }
 
 TEST(InsertScore, NewCategoryIsAppendedInResultCase) {
-    reset_state();
-    RankTable& table = ranking_state().standard;
+    reset_state(test_state());
+    RankTable& table = test_state().standard;
     fill_category(table.categories[0], "Zeta", {5});
     table.category_count = 1;
-    set_result("Ana", 150, "alfa", Standard);
-    insert_score();
+    set_result("Ana", 150, "alfa", TableKind::Standard);
+    insert_score(test_state());
     ASSERT_EQ(table.category_count, 2);
     EXPECT_STREQ(table.categories[0].name, "Zeta");
     EXPECT_STREQ(table.categories[1].name, "alfa");
@@ -104,14 +105,14 @@ TEST(InsertScore, NewCategoryIsAppendedInResultCase) {
 }
 
 TEST(InsertScore, LookupIgnoresCaseAndKeepsStoredName) {
-    reset_state();
-    RankTable& table = ranking_state().standard;
+    reset_state(test_state());
+    RankTable& table = test_state().standard;
     fill_category(table.categories[0], "Otra", {1});
     fill_category(table.categories[1], "Nivel 1", {10});
     fill_category(table.categories[2], "NIVEL 1", {20});  // a twin in a higher slot
     table.category_count = 3;
-    set_result("Eva", 15, "nivel 1", Standard);
-    insert_score();
+    set_result("Eva", 15, "nivel 1", TableKind::Standard);
+    insert_score(test_state());
     EXPECT_EQ(table.category_count, 3);
     EXPECT_STREQ(table.categories[1].name, "Nivel 1");
     EXPECT_EQ(entries_of(table.categories[1]), (std::vector<std::string>{"Eva:15", "p0:10"}));
@@ -120,33 +121,33 @@ TEST(InsertScore, LookupIgnoresCaseAndKeepsStoredName) {
 
 TEST(InsertScore, KindChoosesTable) {
     const std::pair<TableKind, bool> cases[] = {
-        {Standard, true}, {NonStandard, false}, {Unset, true}};
+        {TableKind::Standard, true}, {TableKind::NonStandard, false}, {TableKind::Unset, true}};
     for (const auto& [kind, goes_to_standard] : cases) {
-        reset_state();
+        reset_state(test_state());
         set_result("Ana", 1, "x", kind);
-        insert_score();
-        EXPECT_EQ(ranking_state().standard.category_count, goes_to_standard ? 1 : 0);
-        EXPECT_EQ(ranking_state().non_standard.category_count, goes_to_standard ? 0 : 1);
+        insert_score(test_state());
+        EXPECT_EQ(test_state().standard.category_count, goes_to_standard ? 1 : 0);
+        EXPECT_EQ(test_state().non_standard.category_count, goes_to_standard ? 0 : 1);
     }
 }
 
 TEST(InsertScore, FullTableTakesNoNewCategory) {
-    reset_state();
-    RankTable& table = ranking_state().non_standard;
+    reset_state(test_state());
+    RankTable& table = test_state().non_standard;
     for (int i = 0; i < kMaxCategories; ++i) {
         fill_category(table.categories[i], ("c" + std::to_string(i)).c_str(), {i});
     }
     table.category_count = kMaxCategories;
-    set_result("Ana", 99, "new one", NonStandard);
-    insert_score();
+    set_result("Ana", 99, "new one", TableKind::NonStandard);
+    insert_score(test_state());
     EXPECT_EQ(table.category_count, kMaxCategories);
     EXPECT_STREQ(table.categories[kMaxCategories - 1].name, "c1023");
     EXPECT_EQ(entries_of(table.categories[kMaxCategories - 1]),
               std::vector<std::string>{"p0:1023"});
 
     // An existing category of a full table still takes the result.
-    set_result("Ana", 99, "C7", NonStandard);
-    insert_score();
+    set_result("Ana", 99, "C7", TableKind::NonStandard);
+    insert_score(test_state());
     EXPECT_EQ(entries_of(table.categories[7]), (std::vector<std::string>{"Ana:99", "p0:7"}));
 }
 

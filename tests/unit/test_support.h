@@ -1,11 +1,14 @@
-// Helpers shared by the unit tests: streams over strings and a captured trace.
+// Helpers shared by the unit tests: streams over strings, a captured trace,
+// patterns in the files' own notation and a ranking state off the stack.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/ranking_state.h"
 #include "platform/text_stream.h"
-#include "platform/trace_output.h"
+#include "textfiles/field_patterns.h"
 
 #ifdef __linux__
 // Opens, but its first read fails with EIO: a read error that is no end of file.
@@ -41,18 +44,44 @@ class StringStream {
     std::unique_ptr<TextReader> reader_;
 };
 
-// Sends the trace into memory for as long as it lives.
+// A trace writer into memory; bytes past `capacity` are dropped.
 class TraceCapture {
    public:
-    explicit TraceCapture(std::size_t capacity = 1 << 20) : buffer_(capacity, '\0') {
-        trace_capture(reinterpret_cast<unsigned char*>(&buffer_[0]), buffer_.size());
+    explicit TraceCapture(std::size_t capacity = 1 << 20) : buffer_(capacity) {
+        text_writer_init(writer_, buffer_.data(), buffer_.size(), nullptr);
     }
-    ~TraceCapture() { trace_capture(nullptr, 0); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    std::string text() const { return std::string(buffer_.data(), trace_writer().length); }
+    TextWriter& writer() { return writer_; }
+    std::string text() const {
+        return std::string(reinterpret_cast<const char*>(buffer_.data()), writer_.length);
+    }
 
    private:
-    std::string buffer_;
+    std::vector<unsigned char> buffer_;
+    TextWriter writer_;
 };
+
+// A pattern written as the files' notation has it: the key, the byte 0xC7
+// for the value, then the terminator if any.
+class PatternOf {
+   public:
+    PatternOf(const std::string& notation, ScanMode mode)
+        : key_(notation.substr(0, notation.find('\xC7'))) {
+        std::size_t after = key_.size() + 1;
+        int terminator =
+            after < notation.size() ? static_cast<unsigned char>(notation[after]) : kNoTerminator;
+        pattern_ = {Field::File, key_.c_str(), terminator, mode};
+    }
+    PatternOf(const PatternOf&) = delete;
+    PatternOf& operator=(const PatternOf&) = delete;
+    operator const FieldPattern&() const { return pattern_; }
+
+   private:
+    std::string key_;
+    FieldPattern pattern_;
+};
+
+// The state a test works on: too large for the stack, so one per process.
+inline RankingState& test_state() {
+    static auto state = std::make_unique<RankingState>();
+    return *state;
+}

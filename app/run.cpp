@@ -1,0 +1,44 @@
+#include "app/run.h"
+
+#include "app/paths.h"
+#include "app/result_wait.h"
+#include "core/ranking_state.h"
+#include "core/score_insertion.h"
+#include "platform/clock.h"
+#include "platform/trace_output.h"
+#include "textfiles/ranking_file.h"
+
+namespace {
+
+constexpr std::int32_t kSuccess = 0;
+constexpr std::int32_t kFailure = -1;
+
+// What a run works on. The ranking state is about 1 MB: too much for a stack.
+struct Run {
+    RankingState state;
+    unsigned char trace_buffer[kTraceBufferSize];
+    TextWriter trace;
+    LoadRefusal refusal;  // nobody is told: the exit code is the only report
+};
+
+// The ranking comes first: a broken one ends the run before any wait for the
+// game's result.
+std::int32_t run_phases(Run& r) {
+    reset_state(r.state);
+    if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) return kFailure;
+    if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
+        return kFailure;
+    insert_score(r.state);
+    if (!save_ranking(kRankingPath, r.state)) return kFailure;
+    return kSuccess;
+}
+
+}  // namespace
+
+std::int32_t run() {
+    static Run r;
+    trace_to_stdout(r.trace, r.trace_buffer, sizeof r.trace_buffer);
+    std::int32_t status = run_phases(r);
+    trace_finish(r.trace);
+    return status;
+}

@@ -1,0 +1,2 @@
+// The data model must not read files.
+#include "textfiles/ranking_file.h"

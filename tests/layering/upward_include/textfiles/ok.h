@@ -1,0 +1,1 @@
+#include "core/ranking_state.h"
