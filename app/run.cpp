@@ -2,6 +2,7 @@
 
 #include "app/paths.h"
 #include "app/result_wait.h"
+#include "app/run_lock.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/clock.h"
@@ -23,14 +24,28 @@ struct Run {
 
 // The ranking comes first: a broken one ends the run before any wait for the
 // game's result.
-std::int32_t run_phases(Run& r) {
-    reset_state(r.state);
+std::int32_t run_locked_phases(Run& r) {
     if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) return kFailure;
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
     if (!save_ranking(kRankingPath, r.state)) return kFailure;
     return kSuccess;
+}
+
+// The lock is held from before the ranking is read until the save is over,
+// so that a run sharing the ranking reads what this one wrote.
+std::int32_t run_phases(Run& r) {
+    reset_state(r.state);
+    FileLock lock;
+    OpenFailure failure = OpenFailure::None;
+    if (!take_run_lock(lock, kRankingPath, steady_wait_clock(), failure)) {
+        r.refusal = open_refusal(failure);
+        return kFailure;
+    }
+    std::int32_t status = run_locked_phases(r);
+    file_lock_close(lock);
+    return status;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Micro-benchmarks of the hot paths: the field scanner per byte, loading and
-// saving the largest ranking, and the trace writer.
+// Micro-benchmarks of the hot paths: the field scanner per byte and per
+// short field, loading and saving the largest ranking, and the trace writer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/largest_ranking.h"
@@ -20,6 +21,8 @@ constexpr std::size_t kScanInputSize = 4 * 1024 * 1024;
 constexpr std::size_t kTraceBytesPerInputByte = 7;
 constexpr std::size_t kTraceSlack = 64 * 1024;
 constexpr FieldPattern kKeyPattern = {Field::File, "KEY=", '&', ScanMode::Text};
+constexpr std::size_t kPlayerNameLength = 39;
+constexpr std::size_t kNameCount = 20480;  // the entries of the largest ranking
 
 // The one trace every benchmark writes into.
 TextWriter g_trace;
@@ -84,6 +87,43 @@ void bench_scan_field_value(benchmark::State& state) {
     run_scan(state, scan_input_value(kScanInputSize));
 }
 BENCHMARK(bench_scan_field_value)->Unit(benchmark::kMillisecond);
+
+// Many short fields, as a ranking holds them: `count` player names of 39
+// bytes, each ended by its '~'. The cost of a call shows here, not in the
+// long runs above.
+std::vector<char> scan_input_names(std::size_t count) {
+    std::string name(kPlayerNameLength, 'n');
+    std::vector<char> input;
+    input.reserve(count * (kPlayerNameLength + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        input.insert(input.end(), name.begin(), name.end());
+        input.push_back('~');
+    }
+    return input;
+}
+
+void bench_scan_field_names(benchmark::State& state) {
+    const std::vector<char> input = scan_input_names(kNameCount);
+    // Each call adds its value line to the records: room for twice the input.
+    std::vector<unsigned char>& trace = trace_buffer(2 * input.size());
+    static TextReader reader;
+    char value[1024];
+    for (auto _ : state) {
+        restart_trace(trace);
+        text_reader_over_memory(reader, input.data(), input.size());
+        for (std::size_t i = 0; i < kNameCount; ++i) {
+            bool found = scan_field(reader, kPlayerNamePattern, value, sizeof value, g_trace);
+            benchmark::DoNotOptimize(found);
+        }
+        benchmark::DoNotOptimize(g_trace.length);
+    }
+    if (g_trace.failed) state.SkipWithError("trace buffer too small");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kNameCount));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.size()));
+}
+BENCHMARK(bench_scan_field_names)->Unit(benchmark::kMillisecond);
 
 // The largest ranking's text, made once.
 const std::vector<char>& largest_ranking() {

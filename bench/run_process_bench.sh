@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of `ranking` on the largest ranking file.
 #
-#   bash bench/run_process_bench.sh        (RUNS=N sets the timed runs, 50 by default)
+#   bash bench/run_process_bench.sh [BUILD_DIR]
 #
-# Configures and builds the "bench" preset, makes the inputs in
-# build/bench/process-bench, and prints for `ranking` (trace to a file):
-#   - the median wall time, beside the floor measured in the same run: cat
-#     copying the input and the trace, and dd writing the new ranking file
-#     with a sync to disk;
+# RUNS=N sets the timed pairs (50 by default); BUILD_DIR, or BENCH_BUILD_DIR
+# when no argument is given, sets the build folder (build/bench by default).
+# Configures and builds the "bench" preset there, makes the inputs in its
+# process-bench folder, and prints for `ranking` (trace to a file):
+#   - its median wall time against the one-process floor (bench/
+#     process_floor.cpp: the same reads, as many trace bytes written as they
+#     are, the new file written, synced and renamed, the folder synced), run
+#     in turn with it in one run, on the largest ranking and on the example
+#     game;
 #   - instructions per input byte (callgrind), raw and less an empty program;
 #   - peak memory (max RSS), beside the empty program, and again with a
-#     64 MiB data/dump.s whose keys stand at its very end.
+#     64 MiB data/dump.s whose keys stand at its very end;
+#   - the median wall time of `ranking-tool show --json` on the same file.
 # Exits 0 when every target is met, 3 when one is missed, 1 on an error.
-# Needs hyperfine, valgrind, GNU time and python3 (Debian: hyperfine valgrind
-# time python3).
+# The three figures of the targets are the instructions per input byte and
+# the two wall-time ratios. Needs hyperfine, valgrind, GNU time and python3
+# (Debian: hyperfine valgrind time python3).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 runs=${RUNS:-50}
+bin=${1:-${BENCH_BUILD_DIR:-$root/build/bench}}
 
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
@@ -30,19 +37,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
 fi
 
-echo "building the bench preset..."
-(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
-bin=$root/build/bench
+mkdir -p "$bin"
+bin=$(cd "$bin" && pwd)
+echo "building the bench preset in $bin..."
+(cd "$root" && cmake --preset bench -B "$bin" >/dev/null && cmake --build "$bin" >/dev/null)
 ranking=$bin/ranking
 empty=$bin/bench/empty_program
 make_inputs=$bin/bench/make_bench_inputs
+floor_program=$bin/bench/process_floor
+time_pairs=$bin/bench/time_pairs
 
 work=$bin/process-bench
 rm -rf "$work"
 mkdir -p "$work/game/data" "$work/big/data"
 game=$work/game
 big=$work/big
+example=$work/example
 input=$work/rkg.s.input
+cp -a "$root/examples/game" "$example"
+cp "$example/rkg.s" "$work/example.rkg.s.input"
 "$make_inputs" ranking "$input"
 "$make_inputs" result "$game/data/dump.s"
 "$make_inputs" big-result "$big/data/dump.s"
@@ -72,38 +85,41 @@ trace_bytes=$(size_of "$work/trace.first")
 echo "input: rkg.s $ranking_bytes bytes + data/dump.s $dump_bytes bytes; trace $trace_bytes bytes"
 
 # --- wall time ---------------------------------------------------------------
-# Every command runs through the shell, whose own start hyperfine subtracts.
-# The runs are split into rounds that take the commands in turn, so that a
-# change in the machine's load meets all of them alike; each median is taken
-# over the runs of every round.
-cat_floor="cat '$input' > '$work/copy.input'; cat '$work/trace.first' > '$work/copy.trace'"
-dd_floor="dd if='$work/rkg.s.after' of='$work/copy.rkg' conv=fsync status=none"
-rounds=5
-per_round=$(((runs + rounds - 1) / rounds))
-for round in $(seq "$rounds"); do
-    (cd "$game" && hyperfine --style basic --warmup 2 --runs "$per_round" \
-        --prepare "cp '$input' '$game/rkg.s'" \
-        --export-json "$work/wall.$round.json" \
-        -n ranking "'$ranking' > '$work/trace.out'" \
-        -n floor "$cat_floor; $dd_floor" \
-        -n cat "$cat_floor" \
-        -n dd "$dd_floor" >>"$work/hyperfine.log" 2>&1)
-done
-python3 - "$work"/wall.*.json >"$work/wall.txt" <<'EOF_PY'
-import json, statistics, sys
-times = {}
-for path in sys.argv[1:]:
-    for result in json.load(open(path))["results"]:
-        times.setdefault(result["command"], []).extend(result["times"])
-for name, values in times.items():
-    print(name, "%.3f" % (statistics.median(values) * 1000), len(values))
+# `ranking` and the floor run in turn, each pair in one order or the other;
+# the ratio is that of the two medians, and the pairs' own ratios show the
+# spread. The floor writes as many trace bytes as `ranking` did.
+example_trace_bytes=$( (cd "$example" && "$ranking") | wc -c)
+time_against_floor() {
+    local dir=$1 fresh=$2 bytes=$3 out=$4
+    (cd "$dir" && "$time_pairs" "$runs" "$fresh" rkg.s "$work/trace.out" \
+        -- "$ranking" -- "$floor_program" "$bytes" >"$out")
+}
+time_against_floor "$game" "$input" "$trace_bytes" "$work/pairs.largest"
+time_against_floor "$example" "$work/example.rkg.s.input" "$example_trace_bytes" \
+    "$work/pairs.example"
+# Prints: ranking's median in ms, the floor's, their ratio, the lowest and
+# the highest ratio of a pair.
+wall_figures() {
+    python3 - "$1" <<'EOF_PY'
+import statistics, sys
+pairs = [tuple(map(float, line.split())) for line in open(sys.argv[1])]
+program = statistics.median(p[0] for p in pairs)
+floor = statistics.median(p[1] for p in pairs)
+ratios = [p[0] / p[1] for p in pairs]
+print("%.3f %.3f %.3f %.2f %.2f" % (program / 1000, floor / 1000, program / floor,
+                                    min(ratios), max(ratios)))
 EOF_PY
-median_ms() { awk -v name="$1" '$1 == name { print $2 }' "$work/wall.txt"; }
-wall=$(median_ms ranking)
-floor=$(median_ms floor)
-cat_only=$(median_ms cat)
-dd_only=$(median_ms dd)
-runs=$(awk '$1 == "ranking" { print $3 }' "$work/wall.txt")
+}
+read -r wall floor ratio low high < <(wall_figures "$work/pairs.largest")
+read -r ex_wall ex_floor ex_ratio ex_low ex_high < <(wall_figures "$work/pairs.example")
+
+# --- ranking-tool show --json ------------------------------------------------------
+restore "$game"
+(cd "$game" && hyperfine --style basic --warmup 2 --runs "$runs" --export-json "$work/tool.json" \
+    -n tool "'$bin/tool/ranking-tool' show --json > '$work/tool.out'" >>"$work/hyperfine.log" 2>&1)
+tool_ms=$(python3 -c 'import json, statistics, sys
+print("%.3f" % (statistics.median(json.load(open(sys.argv[1]))["results"][0]["times"]) * 1000))' \
+    "$work/tool.json")
 
 # --- instructions --------------------------------------------------------------
 total_ir() {
@@ -139,22 +155,26 @@ rss_empty=$(max_rss_kib "$game" /dev/null "$empty")
 rss_big=$(max_rss_kib "$big" /dev/null "$ranking")
 
 # --- report --------------------------------------------------------------------
-awk -v wall="$wall" -v floor="$floor" -v cat_only="$cat_only" -v dd_only="$dd_only" \
-    -v ir="$ir" -v ir_empty="$ir_empty" -v bytes="$input_bytes" \
-    -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" -v runs="$runs" -v rounds="$rounds" '
+awk -v wall="$wall" -v floor="$floor" -v ratio="$ratio" -v low="$low" -v high="$high" \
+    -v ex_wall="$ex_wall" -v ex_floor="$ex_floor" -v ex_ratio="$ex_ratio" -v ex_low="$ex_low" \
+    -v ex_high="$ex_high" -v ir="$ir" -v ir_empty="$ir_empty" -v bytes="$input_bytes" \
+    -v tool_ms="$tool_ms" -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
+    -v runs="$runs" '
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
 BEGIN {
     per_byte = ir / bytes
     net_per_byte = (ir - ir_empty) / bytes
-    printf "\nwall time (median of %d runs each, in %d rounds)\n", runs, rounds
-    printf "  ranking                 %8.3f ms\n", wall
-    printf "  floor: cat + dd fsync   %8.3f ms   ranking/floor %.2f   (target <= 1.5: %s)\n",
-           floor, wall / floor, verdict(wall <= 1.5 * floor)
-    printf "    cat input and trace   %8.3f ms   ranking/cat   %.2f\n", cat_only, wall / cat_only
-    printf "    dd new file, fsync    %8.3f ms\n", dd_only
+    printf "\nwall time against the one-process floor (medians of %d pairs run in turn)\n", runs
+    printf "  largest ranking         %8.3f ms, floor %8.3f ms   ratio %.2f   (target <= 1.25: %s)\n",
+           wall, floor, ratio, verdict(ratio <= 1.25)
+    printf "                          pairs from %.2f to %.2f\n", low, high
+    printf "  example game            %8.3f ms, floor %8.3f ms   ratio %.2f   (target <= 1.15: %s)\n",
+           ex_wall, ex_floor, ex_ratio, verdict(ex_ratio <= 1.15)
+    printf "                          pairs from %.2f to %.2f\n", ex_low, ex_high
+    printf "  ranking-tool show --json %7.3f ms   (target < 100: %s)\n", tool_ms, verdict(tool_ms < 100)
     printf "\ninstructions (callgrind, whole process)\n"
-    printf "  ranking                 %12d Ir   %6.2f per input byte   (target <= 50: %s)\n",
-           ir, per_byte, verdict(per_byte <= 50)
+    printf "  ranking                 %12d Ir   %6.2f per input byte   (target <= 12: %s)\n",
+           ir, per_byte, verdict(per_byte <= 12)
     printf "  empty program           %12d Ir\n", ir_empty
     printf "  net of the empty one    %12d Ir   %6.2f per input byte\n", ir - ir_empty, net_per_byte
     printf "\npeak memory (max RSS)\n"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the program and runs it once on a copy of the example game directory,
+# Builds the program (the user's build, `release` preset), installs it into a
+# scratch folder and runs it once on a copy of the example game directory,
 # showing the ranking file before and after, the exit code and the trace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 
-cmake --preset default >/dev/null
-cmake --build --preset default --target ranking >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+cmake --install build/release --prefix "$scratch/install" >/dev/null
 cp -a "$root/examples/game" "$scratch/game"
 
 echo "rkg.s before:"
@@ -19,7 +22,7 @@ cat "$scratch/game/data/dump.s"
 echo
 
 status=0
-(cd "$scratch/game" && "$root/build/default/ranking" >"$scratch/trace.txt") || status=$?
+(cd "$scratch/game" && "$scratch/install/bin/ranking" >"$scratch/trace.txt") || status=$?
 
 echo "rkg.s after:"
 cat "$scratch/game/rkg.s"

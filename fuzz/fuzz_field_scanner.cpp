@@ -4,7 +4,8 @@
 // never change the result, where the scan stops or its trace. Each trace
 // must hold one record per byte the scan took from the stream, and the value.
 // The whole scan is also checked against reference_scan, a plain byte-by-byte
-// reading of the state machine, for its result, value, trace and stop.
+// reading of the state machine, for its result, value, trace, stop and where
+// the value began and how long it was (with the bytes past the capacity).
 // scan_integer is checked against strtoll, an independent reading of the same
 // "%i" rules.
 //
@@ -51,6 +52,10 @@ bool same_position(const TextReader& a, const TextReader& b) {
     return a.next == b.next && a.pushed_back == b.pushed_back && a.at_end == b.at_end;
 }
 
+bool same_span(const FieldSpan& a, const FieldSpan& b) {
+    return a.start == b.start && a.length == b.length;
+}
+
 // A heap buffer of exactly `size` bytes, so that ASan sees any write past it.
 struct TraceBuffer {
     std::unique_ptr<unsigned char[]> data;
@@ -89,6 +94,19 @@ std::string taken_bytes(int pushed_back, const unsigned char* from, const unsign
     return out;
 }
 
+// The offset in the stored bytes of each byte that taken_bytes gives, from a
+// stream over `data` whose position was `position` before the scan.
+std::vector<std::uint64_t> taken_offsets(int pushed_back, std::uint64_t position,
+                                         const unsigned char* data, const unsigned char* from,
+                                         const unsigned char* to) {
+    std::vector<std::uint64_t> out;
+    if (pushed_back != kEndOfStream) out.push_back(position);
+    for (const unsigned char* p = from; p != to && *p != kEndOfFileMark; ++p) {
+        if (*p != kCarriageReturn) out.push_back(static_cast<std::uint64_t>(p - data));
+    }
+    return out;
+}
+
 // Checks one call's trace against the bytes it took and the value it
 // returned; gives back the records, for the comparison of two scans.
 std::string check_trace(const std::string& trace, const std::string& taken, const char* value) {
@@ -111,13 +129,15 @@ std::string check_trace(const std::string& trace, const std::string& taken, cons
     return trace.substr(0, at);
 }
 
-// What one scan gives: its result, its whole value, its trace and how many
-// delivered bytes it took.
+// What one scan gives: its result, its whole value, its trace, how many
+// delivered bytes it took and the value's span, when a value began.
 struct ReferenceScan {
     bool found;
     std::string value;
     std::string trace;
     std::size_t taken;
+    bool has_span;
+    FieldSpan span;
 };
 
 bool is_alnum(unsigned char c) {
@@ -126,14 +146,17 @@ bool is_alnum(unsigned char c) {
 
 // The state machine one byte at a time, over the bytes text mode delivers,
 // with nothing of the scanner's own fast paths.
-ReferenceScan reference_scan(const std::string& bytes, const FieldPattern& pattern) {
+ReferenceScan reference_scan(const std::string& bytes, const std::vector<std::uint64_t>& offsets,
+                             const FieldPattern& pattern) {
     enum { Seeking = 0, Prefix = 1, Value = 2, Done = 4 };
     const std::string key = pattern.key;
-    ReferenceScan out = {false, "", "", 0};
+    ReferenceScan out = {false, "", "", 0, false, {0, 0}};
     std::size_t p = 0;
     int state = key.empty() ? Prefix : Seeking;
     while (out.taken < bytes.size() && state != Done) {
+        std::uint64_t offset = offsets[out.taken];
         auto c = static_cast<unsigned char>(bytes[out.taken++]);
+        int before = state;
         if (state == Seeking) {
             if (c == static_cast<unsigned char>(key[0])) {
                 p = 1;
@@ -156,12 +179,15 @@ ReferenceScan reference_scan(const std::string& bytes, const FieldPattern& patte
         } else {
             out.value.push_back(static_cast<char>(c));
         }
+        if (state == Value && before != Value) out.span.start = offset;
         out.trace += "(" + std::to_string(state) + ",";
         if (c == '\n') out.trace.push_back('\r');
         out.trace.push_back(static_cast<char>(c));
         out.trace += "),";
     }
     out.found = state == Done || (state == Value && pattern.terminator == kNoTerminator);
+    out.has_span = state == Value || state == Done;
+    out.span.length = out.value.size();
     out.trace += "PARSER: " + text_mode(out.value.c_str()) + "\r\n";
     return out;
 }
@@ -243,13 +269,16 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
     for (;;) {
         const unsigned char* from = g_cut.next;
         int pushed_back = g_cut.pushed_back;
+        std::uint64_t position = text_position(g_cut);
         if (checked_trace) start_trace(cut_trace);
-        bool cut_ok = scan_field(g_cut, pc, cut.get(), capacity, g_trace);
+        FieldSpan cut_span = {kUnsetSpan, kUnsetSpan};
+        bool cut_ok = scan_field(g_cut, pc, cut.get(), capacity, g_trace, &cut_span);
         std::string cut_traced = traced();
         if (checked_trace) start_trace(whole_trace);
         FieldSpan span = {kUnsetSpan, kUnsetSpan};
         bool whole_ok = scan_field(g_whole, pc, whole.data(), whole.size(), g_trace, &span);
         check(cut_ok == whole_ok, "the capacity changed scan_field's result");
+        check(same_span(cut_span, span), "the capacity changed the value's span");
         check(same_position(g_cut, g_whole), "the capacity changed where scan_field stopped");
         check(std::memchr(cut.get(), '\0', capacity) != nullptr,
               "value not terminated in capacity");
@@ -259,7 +288,9 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
                   std::memcmp(cut.get(), whole.data(), cut_length) == 0,
               "the kept value is not the start of the whole value");
         if (checked_trace) {
-            ReferenceScan expected = reference_scan(taken_bytes(pushed_back, from, g_cut.end), pc);
+            ReferenceScan expected =
+                reference_scan(taken_bytes(pushed_back, from, g_cut.end),
+                               taken_offsets(pushed_back, position, data, from, g_cut.end), pc);
             check(whole_ok == expected.found, "scan_field's result differs from the reference");
             check(traced() == expected.trace, "scan_field's trace differs from the reference");
             check(std::string(whole.data()) == expected.value.c_str(),
@@ -267,6 +298,9 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
             std::string taken = taken_bytes(pushed_back, from, g_cut.next);
             check(taken.size() == expected.taken,
                   "scan_field stopped elsewhere than the reference");
+            FieldSpan unset = {kUnsetSpan, kUnsetSpan};
+            check(same_span(span, expected.has_span ? expected.span : unset),
+                  "scan_field's span differs from the reference");
             check(check_trace(cut_traced, taken, cut.get()) ==
                       check_trace(traced(), taken, whole.data()),
                   "the capacity changed the trace");

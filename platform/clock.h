@@ -1,4 +1,5 @@
-// The local clock in whole seconds, for the result file's retry pause.
+// The local clock in whole seconds, for the result file's retry pause; a
+// steady clock and a sleep, for the wait for the lock.
 #pragma once
 
 #include <cstdint>
@@ -8,3 +9,9 @@ using ClockSource = std::int64_t (*)();
 
 // Seconds of the local clock.
 std::int64_t clock_seconds();
+
+// Milliseconds of a clock that setting the system's time does not move.
+std::int64_t steady_milliseconds();
+
+// Sleeps for about `milliseconds`.
+void sleep_milliseconds(int milliseconds);

@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +7,9 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/target_path.h"
 
 namespace {
-
-constexpr char kTempSuffix[] = ".XXXXXX";
 
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
     while (size > 0) {
@@ -25,26 +22,34 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
-// The path the bytes finally go to: the link's target for a symbolic link.
-bool resolve_target(const char* path, char (&target)[PATH_MAX]) {
-    struct stat link_info;
-    if (::lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-        return ::realpath(path, target) != nullptr;
-    }
-    if (std::strlen(path) >= sizeof target) return false;
-    std::strcpy(target, path);
-    return true;
-}
-
 // Only a directory that refuses new files sends us to the in-place path;
 // any other failure to create the temporary file is an error.
 bool creation_refused(int error) {
     return error == EACCES || error == EPERM;
 }
 
+// Makes sure the disk holds room for `size` bytes before the first old byte
+// is overwritten, leaving the file as it was when it does not.
+bool reserve_space(int fd, std::size_t size) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return false;
+    off_t old_size = info.st_size;
+    off_t new_size = static_cast<off_t>(size);
+    if (new_size <= old_size) return true;
+#ifdef FALLOC_FL_KEEP_SIZE
+    // Keeping the size, a failed reservation cannot leave zeros at the end.
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+#endif
+    int error = ::posix_fallocate(fd, old_size, new_size - old_size);
+    if (error == 0) return true;
+    (void)::ftruncate(fd, old_size);
+    return false;
+}
+
 bool rewrite_in_place(int fd, const unsigned char* data, std::size_t size) {
-    return write_all(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-           ::fsync(fd) == 0;
+    return reserve_space(fd, size) && write_all(fd, data, size) &&
+           ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
 }
 
 // Writes the temporary file and closes it; false (with `fd` closed) on any
@@ -67,7 +72,7 @@ bool fill_temporary(int fd, const struct stat& original, const unsigned char* da
 // Makes the rename itself durable; the bytes are already safe, so a failure
 // here changes nothing about the result.
 void sync_directory_of(const char* target) {
-    char directory[PATH_MAX];
+    char directory[kPathCapacity];
     std::strcpy(directory, target);
     char* slash = std::strrchr(directory, '/');
     if (slash == nullptr) {
@@ -83,20 +88,30 @@ void sync_directory_of(const char* target) {
     ::close(fd);
 }
 
-bool replace_through_temporary(int original, const char* target, const unsigned char* data,
+// The one temporary file, under the caller's lock. A leftover of a killed
+// run is removed first; O_EXCL and O_NOFOLLOW keep anything planted under the
+// name from redirecting the write.
+int create_temporary(const char* temporary, bool& refused) {
+    if (::unlink(temporary) != 0 && errno != ENOENT) {
+        refused = creation_refused(errno);
+        if (refused) return -1;
+    }
+    int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) refused = creation_refused(errno);
+    return fd;
+}
+
+bool replace_through_temporary(int original, const char* path, const unsigned char* data,
                                std::size_t size, bool& refused) {
     struct stat info;
     if (::fstat(original, &info) != 0) return false;
-    char temporary[PATH_MAX];
-    if (std::strlen(target) + sizeof kTempSuffix > sizeof temporary) return false;
-    std::strcpy(temporary, target);
-    std::strcat(temporary, kTempSuffix);
-
-    int fd = ::mkstemp(temporary);
-    if (fd < 0) {
-        refused = creation_refused(errno);
+    char target[kPathCapacity];
+    char temporary[kPathCapacity];
+    if (!target_of(path, target) || !path_beside_target(path, kTemporarySuffix, temporary)) {
         return false;
     }
+    int fd = create_temporary(temporary, refused);
+    if (fd < 0) return false;
     if (!fill_temporary(fd, info, data, size) || ::rename(temporary, target) != 0) {
         ::unlink(temporary);
         return false;
@@ -105,15 +120,28 @@ bool replace_through_temporary(int original, const char* target, const unsigned 
     return true;
 }
 
+// Opens the file for writing, never blocking on a FIFO; -1 unless it is a
+// regular file.
+int open_original(const char* path) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
-    int original = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int original = open_original(path);
     if (original < 0) return false;
-    char target[PATH_MAX];
     bool refused = false;
-    bool replaced = resolve_target(path, target) &&
-                    replace_through_temporary(original, target, data, size, refused);
+    bool replaced = replace_through_temporary(original, path, data, size, refused);
     if (replaced || !refused) {
         // Nothing was written through `original`: its close cannot matter.
         ::close(original);

@@ -4,8 +4,13 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,7 +46,7 @@ bool refill(TextReader& reader) {
 // Appends `size` bytes that hold no LF. With room for all of them they go in
 // one copy; otherwise byte by byte, so that a flush or a drop falls exactly
 // where text_put would put it.
-void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
+inline void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
     if (writer.capacity - writer.length >= size) {
         std::memcpy(writer.data + writer.length, bytes, size);
         writer.length += size;
@@ -51,26 +56,66 @@ void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
         text_put(writer, static_cast<unsigned char>(bytes[i]));
 }
 
+// Writes the two digits of `pair` (0 to 99) just before `end`; returns where
+// they begin.
+char* put_pair_before(char* end, unsigned pair) {
+    static const char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(end - 2, kDigitPairs + 2 * pair, 2);
+    return end - 2;
+}
+
+#ifdef _WIN32
+// A pipe or a device would never end, or never start: only a file on a disk
+// is read.
+std::FILE* open_regular(const char* path, OpenFailure& failure) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
+        return nullptr;
+    }
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        failure = OpenFailure::NotRegular;
+        return nullptr;
+    }
+    return file;
+}
+#else
+// A FIFO would hang the open and a device may never end: only a regular file
+// is read. O_NONBLOCK keeps the open from waiting for a FIFO's writer; it is
+// cleared once the file is known to be regular.
+std::FILE* open_regular(const char* path, OpenFailure& failure) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
+        return nullptr;
+    }
+    struct stat info;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        failure = OpenFailure::NotRegular;
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        failure = OpenFailure::Refused;
+    }
+    return file;
+}
+#endif
+
 }  // namespace
 
 bool text_reader_open(TextReader& reader, const char* path) {
     reader_reset(reader);
-    errno = 0;
-    reader.file = std::fopen(path, "rb");
-    if (reader.file == nullptr) {
-        reader.open_failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
-        return false;
-    }
-#ifndef _WIN32
-    // POSIX opens a directory for reading where Windows refuses it; refuse it
-    // here too, so that both builds take the same path.
-    struct stat info;
-    if (fstat(fileno(reader.file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        text_reader_close(reader);
-        reader.open_failure = OpenFailure::NotRegular;
-        return false;
-    }
-#endif
+    reader.file = open_regular(path, reader.open_failure);
+    if (reader.file == nullptr) return false;
     // Our own chunk is the buffer; a second one inside stdio would only copy.
     std::setvbuf(reader.file, nullptr, _IONBF, 0);
     return true;
@@ -168,10 +213,17 @@ void text_put_int(TextWriter& writer, long long value) {
     // Work in unsigned so that the most negative value needs no special case.
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // Two digits per division, and 32-bit divisions, which cost less, once
+    // the rest fits.
+    for (; magnitude > UINT32_MAX; magnitude /= 100)
+        first = put_pair_before(first, static_cast<unsigned>(magnitude % 100));
+    auto rest = static_cast<std::uint32_t>(magnitude);
+    for (; rest >= 100; rest /= 100)
+        first = put_pair_before(first, rest % 100);
+    if (rest >= 10)
+        first = put_pair_before(first, rest);
+    else
+        *--first = static_cast<char>('0' + rest);
     if (value < 0) *--first = '-';
     put_plain(writer, first, static_cast<std::size_t>(text + sizeof text - first));
 }

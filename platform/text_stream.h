@@ -37,9 +37,10 @@ struct TextReader {
     unsigned char chunk[kReadChunkSize];
 };
 
-// Opens `path` for reading. False when it cannot be opened or is a directory;
-// `reader` is then ready for nothing but another open, and its open_failure
-// says why.
+// Opens `path` for reading, without ever blocking. False when it cannot be
+// opened or is no regular file (a directory, a FIFO, a device, a socket; a
+// symbolic link counts as what it points to); `reader` is then ready for
+// nothing but another open, and its open_failure says why.
 bool text_reader_open(TextReader& reader, const char* path);
 
 // Makes a stream over `size` bytes at `data`, which must outlive the reader.

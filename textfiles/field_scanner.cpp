@@ -4,38 +4,20 @@
 
 #include "core/ascii.h"
 #include "textfiles/integer_text.h"
+#include "textfiles/trace_runs.h"
 
 namespace {
 
 constexpr std::size_t kNumberBufferSize = 256;
-// "(s,b),", with a CR before an LF byte.
-constexpr std::size_t kTraceRecordMax = 7;
-
-// Writes "(state,byte)," at `at` and returns its end; the byte goes out raw,
-// NUL included, and an LF as CR LF.
-unsigned char* put_record(unsigned char* at, ScanState state, unsigned char c) {
-    *at++ = '(';
-    *at++ = static_cast<unsigned char>('0' + static_cast<int>(state));
-    *at++ = ',';
-    if (c == kLineFeed) *at++ = kCarriageReturn;
-    *at++ = c;
-    *at++ = ')';
-    *at++ = ',';
-    return at;
-}
+constexpr char kValueHead[] = "PARSER: ";
+constexpr std::size_t kValueHeadSize = sizeof kValueHead - 1;
 
 // One record through the writer's own checks: a full buffer is flushed, or
 // the record dropped when it cannot be.
 void trace_byte(TextWriter& out, ScanState state, unsigned char c) {
     // The record's own size: a memory trace then keeps every record that fits.
-    if (!text_writer_reserve(out, c == kLineFeed ? kTraceRecordMax : kTraceRecordMax - 1)) return;
+    if (!text_writer_reserve(out, c == kLineFeed ? kTraceRecordMax : kPlainRecordSize)) return;
     out.length = static_cast<std::size_t>(put_record(out.data + out.length, state, c) - out.data);
-}
-
-void trace_value(TextWriter& out, const char* value) {
-    text_put_string(out, "PARSER: ");
-    text_put_string(out, value);
-    text_put(out, kLineFeed);
 }
 
 // Collects value bytes into a bounded buffer; bytes past its room are counted
@@ -45,14 +27,36 @@ struct ValueSink {
     std::size_t room;  // capacity - 1
     std::size_t length;
     std::uint64_t seen;
+    bool plain;  // no NUL and no LF kept: the value goes to the trace as it is
 };
 
 void keep(ValueSink& sink, unsigned char c) {
     ++sink.seen;
-    if (sink.length < sink.room) sink.data[sink.length++] = static_cast<char>(c);
+    if (sink.length == sink.room) return;
+    sink.data[sink.length++] = static_cast<char>(c);
+    if (c == '\0' || c == kLineFeed) sink.plain = false;
 }
 
-// keep for each of `count` bytes at `bytes`, in one copy.
+// "PARSER: value" and a line end. A plain value that fits goes in one piece;
+// otherwise text_put_string stops at its NUL, turns its LF into CR LF and
+// flushes or drops where the buffer fills.
+void trace_value(TextWriter& out, const ValueSink& sink) {
+    std::size_t size = kValueHeadSize + sink.length + 2;
+    if (!sink.plain || out.capacity - out.length < size) {
+        text_put_string(out, kValueHead);
+        text_put_string(out, sink.data);
+        text_put(out, kLineFeed);
+        return;
+    }
+    unsigned char* at = out.data + out.length;
+    std::memcpy(at, kValueHead, kValueHeadSize);
+    std::memcpy(at + kValueHeadSize, sink.data, sink.length);
+    at[size - 2] = kCarriageReturn;
+    at[size - 1] = kLineFeed;
+    out.length += size;
+}
+
+// keep for each of `count` plain bytes at `bytes`, in one copy.
 void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count) {
     sink.seen += count;
     std::size_t room_left = sink.room - sink.length;
@@ -68,6 +72,7 @@ struct Scan {
     std::size_t key_length;
     int terminator;
     ScanMode mode;
+    unsigned char value_end;  // the terminator, or a byte that is never plain
     std::size_t p;
     ScanState state;
     ValueSink sink;
@@ -86,11 +91,12 @@ struct Scan {
 //   Value    the terminator                  Done     c dropped
 //   Value    any other                       Value    c kept
 //
-// A scan with an empty key starts in Prefix, any other in Seeking. The fast
-// loops below (run_seeking, run_text_value) take whole stretches of the
-// Seeking and Text-mode Value rows at once and must agree with this table;
-// the scanner's fuzz target checks that they do.
-ScanState step(Scan& scan, unsigned char c) {
+// A scan with an empty key starts in Prefix, any other in Seeking. The runs
+// below (run_seeking, run_text_value; textfiles/trace_runs.h) take whole
+// stretches of the Seeking and Text-mode Value rows at once, a Text value's
+// first byte included, and must agree with this table; the scanner's fuzz
+// target and its unit tests check that they do.
+inline ScanState step(Scan& scan, unsigned char c) {
     switch (scan.state) {
         case ScanState::Seeking:
             if (c == scan.key[0]) {
@@ -121,43 +127,44 @@ ScanState step(Scan& scan, unsigned char c) {
 }
 
 // step, noting where the value began.
-void step_at(Scan& scan, unsigned char c, std::uint64_t offset) {
+inline void step_at(Scan& scan, unsigned char c, std::uint64_t offset) {
     ScanState before = scan.state;
     scan.state = step(scan, c);
     if (scan.state == ScanState::Value && before != ScanState::Value) scan.value_start = offset;
 }
 
-// A stretch of the current chunk that the fast loops may take: its bytes
-// still need the text-mode check, but the trace buffer has room for all
-// their records.
-struct Span {
-    const unsigned char* next;
-    const unsigned char* stop;
-    unsigned char* record;  // where the next trace record goes
-};
-
 // Skips, with their records, the bytes that cannot start the key.
 void run_seeking(Span& span, unsigned char start) {
-    while (span.next != span.stop) {
-        unsigned char c = *span.next;
-        if (c == start || is_text_mode_special(c)) return;
-        ++span.next;
-        span.record = put_record(span.record, ScanState::Seeking, c);
-    }
+    take_run(span, ScanState::Seeking, start);
+}
+
+// In Text mode, once the key has matched, a plain byte that is not the
+// terminator does in Prefix what it does in Value: it is kept and the state
+// is Value. So a Text value's run may start at its first byte.
+bool text_run_may_start(const Scan& scan) {
+    if (scan.mode != ScanMode::Text) return false;
+    return scan.state == ScanState::Value ||
+           (scan.state == ScanState::Prefix && scan.p == scan.key_length);
 }
 
 // Takes, with their records, the bytes of a Text value before its
-// terminator. They are kept in one copy at the end, straight from the chunk,
-// where they still stand in order.
-void run_text_value(Span& span, int terminator, ValueSink& sink) {
+// terminator; `offset` is where the first of them stands in the file. They
+// are kept in one copy at the end, straight from the chunk, where they still
+// stand in order.
+void run_text_value(Span& span, Scan& scan, std::uint64_t offset) {
     const unsigned char* first = span.next;
-    while (span.next != span.stop) {
-        unsigned char c = *span.next;
-        if (c == terminator || is_text_mode_special(c)) break;
-        ++span.next;
-        span.record = put_record(span.record, ScanState::Value, c);
+    take_run(span, ScanState::Value, scan.value_end);
+    if (span.next == first) return;
+    if (scan.state == ScanState::Prefix) {
+        scan.state = ScanState::Value;
+        scan.value_start = offset;
     }
-    keep_all(sink, first, static_cast<std::size_t>(span.next - first));
+    keep_all(scan.sink, first, static_cast<std::size_t>(span.next - first));
+}
+
+// Where the byte at `at`, in the current chunk, stands in the stored file.
+std::uint64_t offset_of(const TextReader& stream, const unsigned char* at) {
+    return stream.base_offset + static_cast<std::uint64_t>(at - stream.base);
 }
 
 // The fast way through the bytes of the current chunk that text mode
@@ -167,19 +174,18 @@ void run_text_value(Span& span, int terminator, ValueSink& sink) {
 // reloaded after every byte. Returns how many bytes it took.
 std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     if (stream.pushed_back != kEndOfStream) return 0;
-    std::size_t records = (out.capacity - out.length) / kTraceRecordMax;
     std::size_t bytes = static_cast<std::size_t>(stream.end - stream.next);
-    Span span = {stream.next, stream.next + (bytes < records ? bytes : records),
-                 out.data + out.length};
+    std::size_t room = out.capacity - out.length;
+    if (room / kTraceRecordMax < bytes) bytes = room / kTraceRecordMax;
+    Span span = {stream.next, stream.next + bytes, out.data + out.length};
     Scan local = scan;
     while (local.state != ScanState::Done) {
         if (local.state == ScanState::Seeking) run_seeking(span, local.key[0]);
-        if (local.state == ScanState::Value && local.mode == ScanMode::Text)
-            run_text_value(span, local.terminator, local.sink);
+        if (text_run_may_start(local)) run_text_value(span, local, offset_of(stream, span.next));
         if (span.next == span.stop || is_text_mode_special(*span.next)) break;
-        unsigned char c = *span.next++;
-        step_at(local, c,
-                stream.base_offset + static_cast<std::uint64_t>(span.next - 1 - stream.base));
+        unsigned char c = *span.next;
+        step_at(local, c, offset_of(stream, span.next));
+        ++span.next;
         span.record = put_record(span.record, local.state, c);
     }
     scan = local;
@@ -206,20 +212,23 @@ bool scan_one(TextReader& stream, TextWriter& out, Scan& scan) {
 bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
                 TextWriter& trace, FieldSpan* span) {
     const auto* key = reinterpret_cast<const unsigned char*>(pattern.key);
-    std::size_t key_length = std::strlen(pattern.key);
+    // Most fields have no key: strlen would cost more than the rest of the setup.
+    std::size_t key_length = key[0] == 0 ? 0 : std::strlen(pattern.key);
+    bool byte_ends = pattern.terminator >= 0 && pattern.terminator <= 0xFF;
     Scan scan = {key,
                  key_length,
                  pattern.terminator,
                  pattern.mode,
+                 byte_ends ? static_cast<unsigned char>(pattern.terminator) : kCarriageReturn,
                  0,
                  key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
-                 ValueSink{value, capacity - 1, 0, 0},
+                 ValueSink{value, capacity - 1, 0, 0, true},
                  0};
     while (scan.state != ScanState::Done) {
         if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
     }
     value[scan.sink.length] = '\0';
-    trace_value(trace, value);
+    trace_value(trace, scan.sink);
     if (span != nullptr && (scan.state == ScanState::Value || scan.state == ScanState::Done)) {
         *span = {scan.value_start, scan.sink.seen};
     }

@@ -10,7 +10,9 @@
 #   expected/rkg.s   the ranking file afterwards (absent: the input's, or none);
 #   expected/stdout  the trace, byte for byte (absent only where a case says
 #                    expected/stdout_unchecked);
-#   the files of the game directory are the ones the input had;
+#   the files of the game directory are the ones the input had, and the
+#                    lock file rkg.s.lock where rkg.s was a file (kept, never
+#                    removed; a missing rkg.s gets none);
 #   min_seconds      when present, the run took at least that long (the pauses);
 #   nothing was written to standard error.
 # A case with a windows_skip file is skipped (exit 77) when RANKING_TARGET is
@@ -35,6 +37,11 @@ if [ -d "$case_dir/input" ]; then
 fi
 
 list_files "$game" >"$work/files_before"
+files_expected=$work/files_before
+if [ -f "$game/rkg.s" ]; then
+    files_expected=$work/files_expected
+    { cat "$work/files_before"; echo "f ./rkg.s.lock"; } | LC_ALL=C sort >"$files_expected"
+fi
 
 args=()
 if [ -f "$case_dir/args" ]; then
@@ -50,9 +57,9 @@ expected_exit=$(cat "$case_dir/expected/exit")
 [ "$status" -eq "$expected_exit" ] || fail "exit status $status, expected $expected_exit"
 
 list_files "$game" >"$work/files_after"
-if ! cmp -s "$work/files_before" "$work/files_after"; then
+if ! cmp -s "$files_expected" "$work/files_after"; then
     fail "the game directory's files changed:"
-    diff "$work/files_before" "$work/files_after"
+    diff "$files_expected" "$work/files_after"
 fi
 
 if [ -f "$case_dir/expected/rkg.s" ]; then

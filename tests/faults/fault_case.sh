@@ -6,7 +6,9 @@
 #
 # Every case checks the exit status, the bytes of rkg.s afterwards (the old
 # ones, or the new ranking where the run must succeed) and that the game
-# directory holds exactly the files it held before. Exit 77 (skipped) only
+# directory holds exactly the files it held before, and the lock file
+# rkg.s.lock, which stays (none where rkg.s was no file, or the directory
+# refuses new files: rkg.s itself is locked there). Exit 77 (skipped) only
 # when a tool or the root rights a case needs are missing; the message says
 # which.
 #
@@ -71,6 +73,13 @@ expect_exit() {
 # $1: old or new.
 expect_ranking() {
     cmp -s "$work/${1}_ranking" "${2:-$game/rkg.s}" || fail "rkg.s does not hold the $1 ranking"
+}
+
+# A file the run must leave, $1 as list_files names it: the lock file, which
+# is kept for the next run.
+expect_new_file() {
+    echo "f ./$1" >>"$work/files_before"
+    LC_ALL=C sort -o "$work/files_before" "$work/files_before"
 }
 
 expect_same_files() {
@@ -138,14 +147,75 @@ run_with_fault() {
 
 temp_file='O_CREAT[|]O_EXCL'
 
+# The unlink call the binary uses to remove an old temporary file.
+unlink_call() {
+    probe '/^unlink'
+    awk '{ sub(/^[0-9]+ +/, "") } /rkg[.]s[.]tmp/ { sub(/\(.*/, ""); print; exit }' "$work/probe"
+}
+
+# The run must end in bounded time: a hang is killed and reported. The trace
+# is dropped: a run reading /dev/zero would trace gigabytes.
+run_bounded() {
+    stdout_to=/dev/null
+    run_program timeout 20 "$@"
+    [ "$status" -ne 124 ] || fail "the run hung"
+}
+
+# Every file the run opened, from an strace log $1.
+opened_files() {
+    awk '/open(at)?\(/ { sub(/^[^"]*"/, ""); sub(/".*/, ""); print }' "$1"
+}
+
+# A ranking whose size is a whole number of pages while the same ranking with
+# Ana's new entry needs one page more: a category padded to fit. Writes both
+# as the old and new rankings.
+rankings_on_a_page_boundary() {
+    local n pad size
+    page_ranking() {
+        awk -v first="$1" -v n="$2" -v pad="$3" 'BEGIN {
+            printf "NUMCATESTR=%d&REST0=Facil%s&", n, first
+            for (i = 1; i < n; i++) printf "REST%d=Category %d$Player %d~%d&", i, i, i, i
+            printf "NUMCATDESR=1&RDES0=Pad$"
+            for (i = 0; i < pad; i++) printf "p"
+            printf "~1&ZZ=dfg"
+        }'
+    }
+    for n in $(seq 1000 -1 900); do
+        size=$(page_ranking '$Luis~120' "$n" 1 | wc -c)
+        pad=$(((4096 - size % 4096) % 4096 + 1))
+        [ "$pad" -le 39 ] && break
+    done
+    page_ranking '$Luis~120' "$n" "$pad" >"$work/old_ranking"
+    page_ranking '$Ana~150$Luis~120' "$n" "$pad" >"$work/new_ranking"
+    [ $(($(wc -c <"$work/old_ranking") % 4096)) -eq 0 ] || fail "no ranking fits the pages"
+}
+
+# Mounts a small tmpfs at $work/disk and moves the game directory onto it.
+game_on_small_disk() {
+    need_root "mount a small tmpfs"
+    mkdir "$work/disk"
+    if ! mount -t tmpfs -o size=256k,mode=0755 tmpfs "$work/disk"; then
+        fail "could not mount a tmpfs"
+        return 1
+    fi
+    mounted=$work/disk
+    game=$work/disk/game
+    seed_game "$game"
+    list_files "$game" >"$work/files_before"
+    expect_new_file rkg.s.lock
+}
+
 # --- the cases ---
 
 seed_game "$game"
 list_files "$game" >"$work/files_before"
+expect_new_file rkg.s.lock
 
 case $case_name in
     create_temp_enospc | create_temp_eacces | write_enospc | fsync_eio | close_eio | \
-        rename_exdev | rename_eio | directory_sync_eio)
+        rename_exdev | rename_eio | directory_sync_eio | in_place_reserve_enospc | \
+        in_place_disk_full | planted_temporary | kill_during_save | ranking_fifo | \
+        ranking_fifo_with_writer | ranking_device)
         need_tool strace strace ;;
 esac
 
@@ -203,6 +273,7 @@ case $case_name in
             game=$work/disk/game
             seed_game "$game"
             list_files "$game" >"$work/files_before"
+            expect_new_file rkg.s.lock
             # Two pages stay free: the new ranking's first write gets part of
             # its bytes in, the next one meets the full disk.
             cat /dev/zero >"$work/disk/filler" 2>/dev/null
@@ -248,7 +319,9 @@ case $case_name in
             exit 1
         fi
         if [ "$case_name" = directory_not_writable ]; then
-            # rkg.s is the user's, the directory is not: rewritten in place.
+            # rkg.s is the user's, the directory is not: rewritten in place,
+            # with rkg.s itself locked, as no lock file can be made.
+            list_files "$game" >"$work/files_before"
             chown "$user" "$game/rkg.s"
             chmod 555 "$game"
         else
@@ -284,6 +357,8 @@ case $case_name in
         mv "$game/rkg.s" "$game/store/ranking"
         ln -s store/ranking "$game/rkg.s"
         list_files "$game" >"$work/files_before"
+        # Beside the target, named after the link: every link shares it.
+        expect_new_file store/rkg.s.lock
         run_program "$program"
         expect_exit 0
         [ -L "$game/rkg.s" ] && [ "$(readlink "$game/rkg.s")" = store/ranking ] ||
@@ -318,9 +393,6 @@ case $case_name in
         ;;
     result_appears_late)
         mv "$game/data/dump.s" "$work/dump.s"
-        list_files "$game" >"$work/files_before"
-        echo "f ./data/dump.s" >>"$work/files_before"
-        LC_ALL=C sort -o "$work/files_before" "$work/files_before"
         # Appears whole (a rename) about a second in, during a pause.
         (sleep 1 && mv "$work/dump.s" "$game/data/dump.s") &
         start=$(date +%s.%N)
@@ -331,6 +403,135 @@ case $case_name in
         expect_ranking new
         awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s >= 1) }' ||
             fail "the run took less than the second before the result appeared"
+        ;;
+    in_place_reserve_enospc)
+        # The room for the longer file cannot be had: the old bytes stay.
+        inode=$(inode_of "$game/rkg.s")
+        creation=$(ordinal_of_temp_creation)
+        run_program strace -f -o "$work/strace" -e trace=openat,fallocate \
+            -e inject=openat:error=EACCES:when="$creation" -e inject=fallocate:error=ENOSPC \
+            "$program"
+        grep -q 'fallocate(.*INJECTED' "$work/strace" || fail "no reservation was failed"
+        expect_exit 255
+        expect_ranking old
+        [ "$(inode_of "$game/rkg.s")" = "$inode" ] || fail "rkg.s was replaced, not rewritten"
+        ;;
+    in_place_disk_full)
+        # A rewrite in place that needs one page more than a full disk has.
+        rankings_on_a_page_boundary
+        creation=$(ordinal_of_temp_creation)
+        if game_on_small_disk; then
+            cat /dev/zero >"$work/disk/filler" 2>/dev/null
+            run_program strace -f -o "$work/strace" -e trace=openat \
+                -e inject=openat:error=EACCES:when="$creation" "$program"
+            expect_exit 255
+            expect_ranking old
+        fi
+        ;;
+    stale_temporary)
+        # A killed run's leftover is replaced, and gone after the save.
+        head -c 100000 /dev/zero >"$game/rkg.s.tmp"
+        run_program "$program"
+        expect_exit 0
+        expect_ranking new
+        ;;
+    planted_temporary)
+        # A link planted under the temporary file's name, which the removal
+        # misses: the write must not follow it to the victim.
+        printf 'victim' >"$work/victim"
+        ln -s "$work/victim" "$game/rkg.s.tmp"
+        list_files "$game" >"$work/files_before"
+        expect_new_file rkg.s.lock
+        call=$(unlink_call)
+        [ -n "$call" ] || fail "the traced run removed no old temporary file"
+        run_program strace -f -o "$work/strace" -e trace="$call" -e inject="$call:retval=0" \
+            "$program"
+        expect_exit 255
+        expect_ranking old
+        [ "$(cat "$work/victim")" = victim ] || fail "the link's target was written"
+        ;;
+    kill_during_save)
+        # Killed at each step of the save: rkg.s is whole, old or new; at
+        # most the temporary file is left, and the next run removes it.
+        ranking_with_first '$Ana~150$Ana~150$Luis~120' >"$work/newer_ranking"
+        # Each step as CALL:ORDINAL:LEFT, LEFT telling whether the temporary
+        # file exists when the call is made.
+        steps="openat:$(ordinal_of_temp_creation):no
+            write:$(ordinal_on_descriptor write "$temp_file"):yes
+            fsync:$(ordinal_on_descriptor fsync "$temp_file"):yes
+            close:$(ordinal_on_descriptor close "$temp_file"):yes $(rename_call):1:yes
+            fsync:$(ordinal_on_descriptor fsync O_DIRECTORY):no"
+        for step in $steps; do
+            IFS=: read -r call when left <<<"$step"
+            [ -n "$when" ] || { fail "the traced run did not show $call"; continue; }
+            rm -rf "$game"
+            seed_game "$game"
+            run_program strace -f -o "$work/strace" -e trace="$call" \
+                -e inject="$call:signal=SIGKILL:when=$when" "$program"
+            [ "$status" -eq 137 ] || fail "$step: exit status $status, expected a kill (137)"
+            if cmp -s "$work/old_ranking" "$game/rkg.s"; then
+                after=new
+            elif cmp -s "$work/new_ranking" "$game/rkg.s"; then
+                after=newer
+            else
+                fail "$step: rkg.s is neither the old nor the new ranking"
+                after=new
+            fi
+            if [ "$left" = yes ] && [ ! -f "$game/rkg.s.tmp" ]; then
+                fail "$step: no temporary file was left to remove"
+            fi
+            list_files "$game" | grep -vx 'f ./rkg.s.tmp' >"$work/files_killed"
+            cmp -s "$work/files_before" "$work/files_killed" ||
+                fail "$step: files other than rkg.s.tmp left: $(cat "$work/files_killed")"
+            run_program "$program"
+            [ "$status" -eq 0 ] || fail "$step: the next run exited $status"
+            expect_ranking "$after"
+            expect_same_files
+        done
+        ;;
+    ranking_fifo | ranking_fifo_with_writer | ranking_device)
+        # Refused at once, before the result file is looked at, and with no
+        # lock file made.
+        rm "$game/rkg.s"
+        if [ "$case_name" = ranking_device ]; then
+            ln -s /dev/zero "$game/rkg.s"
+        else
+            mkfifo "$game/rkg.s"
+        fi
+        list_files "$game" >"$work/files_before"
+        if [ "$case_name" = ranking_fifo_with_writer ]; then
+            exec 5<>"$game/rkg.s"
+            printf 'NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg' >&5
+        fi
+        run_bounded strace -f -o "$work/strace" -e trace=open,openat "$program"
+        exec 5>&-
+        expect_exit 255
+        if opened_files "$work/strace" | grep -q dump; then
+            fail "the result file was opened after the ranking was refused"
+        fi
+        ;;
+    result_fifo | result_fifo_with_writer | result_device)
+        # The usual tries and pauses, then -1; the ranking stays as it was.
+        rm "$game/data/dump.s"
+        if [ "$case_name" = result_device ]; then
+            ln -s /dev/zero "$game/data/dump.s"
+        else
+            mkfifo "$game/data/dump.s"
+        fi
+        list_files "$game" >"$work/files_before"
+        expect_new_file rkg.s.lock
+        if [ "$case_name" = result_fifo_with_writer ]; then
+            exec 5<>"$game/data/dump.s"
+            printf '%s' "$result" >&5
+        fi
+        start=$(date +%s.%N)
+        run_bounded "$program"
+        end=$(date +%s.%N)
+        exec 5>&-
+        expect_exit 255
+        expect_ranking old
+        awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s >= 2) }' ||
+            fail "the run ended before its two pauses"
         ;;
     *)
         echo "unknown case $case_name"

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "textfiles/trace_runs.h"
 
 namespace {
 
@@ -178,6 +181,255 @@ TEST(ReadIntField, FailureLeavesNumberUntouched) {
     std::int32_t number = 77;
     EXPECT_FALSE(read_int_field(stream.reader(), kStandardCountPattern, number, trace.writer()));
     EXPECT_EQ(number, 77);
+}
+
+// What scan_field must give, worked out one byte at a time from the table
+// beside step(), with nothing of the scanner's runs.
+struct Expected {
+    bool found;
+    std::string value;  // as kept in a buffer of the capacity, before its NUL
+    std::string trace;
+    std::string rest;  // what the stream still delivers afterwards
+    std::size_t stop;  // the input's bytes the scan went through, CR and all
+    bool has_span;
+    FieldSpan span;
+};
+
+std::string text_mode(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool is_alnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+Expected expected_scan(const std::string& input, const std::string& key, int terminator,
+                       ScanMode mode, std::size_t capacity) {
+    enum { Seeking = 0, Prefix = 1, Value = 2, Done = 4 };
+    Expected out = {false, "", "", "", 0, false, {0, 0}};
+    std::string whole;
+    std::size_t p = 0;
+    int state = key.empty() ? Prefix : Seeking;
+    std::size_t at = 0;
+    for (; at < input.size() && input[at] != '\x1A' && state != Done; ++at) {
+        auto c = static_cast<unsigned char>(input[at]);
+        if (c == '\r') continue;
+        int before = state;
+        if (state == Seeking) {
+            if (c == static_cast<unsigned char>(key[0])) {
+                p = 1;
+                state = Prefix;
+            }
+        } else if (state == Prefix && p < key.size()) {
+            if (c == static_cast<unsigned char>(key[p])) {
+                ++p;
+            } else {
+                p = 0;
+                state = Seeking;
+            }
+        } else if (state == Prefix ||
+                   !((mode == ScanMode::Numeric && !is_alnum(c)) || c == terminator)) {
+            whole.push_back(static_cast<char>(c));
+            state = Value;
+        } else {
+            state = Done;
+        }
+        if (state == Value && before != Value) out.span.start = at;
+        out.trace += "(" + std::to_string(state) + "," +
+                     text_mode(std::string(1, static_cast<char>(c))) + "),";
+    }
+    out.stop = at;
+    for (; at < input.size() && input[at] != '\x1A'; ++at) {
+        if (input[at] != '\r') out.rest.push_back(input[at]);
+    }
+    out.found = state == Done || (state == Value && terminator == kNoTerminator);
+    out.value = whole.substr(0, capacity - 1);
+    out.has_span = state == Value || state == Done;
+    out.span.length = whole.size();
+    out.trace += "PARSER: " + text_mode(out.value.substr(0, out.value.find('\0'))) + "\r\n";
+    return out;
+}
+
+// One scan_field call and everything it leaves.
+struct Scanned {
+    bool found;
+    std::string value;
+    std::string rest;
+    FieldSpan span;
+};
+
+const FieldSpan kUnsetSpan = {~0ULL, ~0ULL};
+
+Scanned scan(TextReader& reader, const FieldPattern& pattern, std::size_t capacity,
+             TextWriter& trace) {
+    std::vector<char> buffer(capacity, '#');
+    FieldSpan span = kUnsetSpan;
+    bool found = scan_field(reader, pattern, buffer.data(), capacity, trace, &span);
+    // The span tells how much was kept, NUL bytes included.
+    std::size_t kept = span.length == kUnsetSpan.length ? 0 : span.length;
+    if (kept > capacity - 1) kept = capacity - 1;
+    std::string value(buffer.data(), kept);
+    EXPECT_EQ(buffer[kept], '\0');
+    std::string rest;
+    for (int c = text_get(reader); c != kEndOfStream; c = text_get(reader))
+        rest.push_back(static_cast<char>(c));
+    return {found, value, rest, span};
+}
+
+void expect_as_byte_model(const std::string& name, const Scanned& got, const std::string& trace,
+                          const Expected& want) {
+    EXPECT_EQ(got.found, want.found) << name;
+    EXPECT_EQ(got.value, want.value) << name;
+    EXPECT_EQ(trace, want.trace) << name;
+    EXPECT_EQ(got.rest, want.rest) << name;
+    if (want.has_span) {
+        EXPECT_EQ(got.span.start, want.span.start) << name;
+        EXPECT_EQ(got.span.length, want.span.length) << name;
+    } else {
+        EXPECT_EQ(got.span.start, kUnsetSpan.start) << name;
+    }
+}
+
+// The fields of the two files and a few more: with and without a key, Text
+// and Numeric, with and without a terminator.
+struct ShapeCase {
+    const char* name;
+    std::string pattern;
+    ScanMode mode;
+    std::string head;  // before the byte under test
+    std::string tail;  // after it
+};
+
+const std::vector<ShapeCase> kShapes = {
+    {"name", kW + "$", ScanMode::Text, "", "$rest"},
+    {"keyed_text", "__ultimoGanador=" + kW + "&", ScanMode::Text, "xx&__ultimoGanador=", "&t"},
+    {"open_text", "K=" + kW, ScanMode::Text, "K=", "&t"},
+    {"seeking", "REST" + kW, ScanMode::Numeric, "", "REST12=x"},
+    {"keyed_number", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, "NUMCATESTR=", "9&x"},
+};
+
+// Bytes a run must stop at or must pass: the text-mode bytes, LF and NUL,
+// the neighbours of 0x1A, the files' own separators and a high byte.
+const std::string kProbeBytes = bytes("\r\n\0\x1A\x19\x1B\t $~&=R_\x7F\xC7\xFF");
+
+// Each probe byte at every position of the first 40 of a stretch of filler,
+// in every shape: the runs take 16 bytes at a time, so a stop must be found
+// wherever it falls in a block.
+TEST(ScanField, AgreesWithByteModelWherever) {
+    for (const ShapeCase& shape : kShapes) {
+        PatternOf pattern(shape.pattern, shape.mode);
+        std::string key = shape.pattern.substr(0, shape.pattern.find(kW));
+        int terminator = static_cast<const FieldPattern&>(pattern).terminator;
+        for (char probe : kProbeBytes) {
+            for (std::size_t at = 0; at < 40; ++at) {
+                for (std::size_t capacity : {std::size_t{256}, std::size_t{9}}) {
+                    std::string filler = shape.mode == ScanMode::Numeric ? "7" : "v";
+                    std::string input = shape.head;
+                    for (std::size_t i = 0; i < 48; ++i)
+                        input += i == at ? std::string(1, probe) : filler;
+                    input += shape.tail;
+                    std::string name = std::string(shape.name) + " probe " +
+                                       std::to_string(static_cast<unsigned char>(probe)) + " at " +
+                                       std::to_string(at) + " capacity " + std::to_string(capacity);
+                    TraceCapture trace;
+                    StringStream stream(input);
+                    Scanned got = scan(stream.reader(), pattern, capacity, trace.writer());
+                    expect_as_byte_model(
+                        name, got, trace.text(),
+                        expected_scan(input, key, terminator, shape.mode, capacity));
+                }
+            }
+        }
+    }
+}
+
+// A file of its own for each test, so that tests may run side by side.
+std::string temp_file(const std::string& bytes) {
+    std::string path = std::string("field_scanner_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+#ifdef RANKING_PORTABLE_SCAN
+                       "_portable" +
+#endif
+                       ".tmp";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+std::string read_whole(std::FILE* f) {
+    std::string out;
+    std::rewind(f);
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+        out.push_back(static_cast<char>(c));
+    return out;
+}
+
+// Values and filler across the file's chunk boundaries, with a CR just
+// before one of them, read through trace buffers from one record's room to
+// more than the whole trace: a run stops where the chunk ends and where the
+// trace buffer fills, and a file trace flushes without losing a byte.
+TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
+    std::string input = "x" + std::string(kReadChunkSize - 21, 'v') + "$" + std::string(40, 'w') +
+                        "\r" + std::string(kReadChunkSize, 'u') + "$" +
+                        std::string(kReadChunkSize - 3, 'y') + "$\nKEY=abc$z";
+    std::string path = temp_file(input);
+    PatternOf name(kW + "$", ScanMode::Text);
+    PatternOf keyed("KEY=" + kW + "$", ScanMode::Text);
+    // 112 bytes is the least room for a block of 16 records.
+    for (std::size_t buffer_size : {7u, 8u, 111u, 112u, 113u, 1000u, 65536u, 1u << 20}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        std::vector<unsigned char> buffer(buffer_size);
+        TextWriter trace;
+        text_writer_init(trace, buffer.data(), buffer.size(), out);
+        auto reader = std::make_unique<TextReader>();
+        ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
+        std::string want_trace;
+        std::string rest = input;
+        for (const PatternOf* pattern : {&name, &name, &name, &keyed}) {
+            const FieldPattern& fp = *pattern;
+            std::string key = fp.key;
+            std::uint64_t offset = input.size() - rest.size();
+            Expected want = expected_scan(rest, key, fp.terminator, fp.mode, 256);
+            want.span.start += offset;
+            std::vector<char> value(256);
+            FieldSpan span = kUnsetSpan;
+            bool found = scan_field(*reader, fp, value.data(), value.size(), trace, &span);
+            std::string name_of = "buffer " + std::to_string(buffer_size) + " key " + key + " at " +
+                                  std::to_string(offset);
+            EXPECT_EQ(found, want.found) << name_of;
+            EXPECT_EQ(std::string(value.data()), want.value) << name_of;
+            EXPECT_EQ(text_reader_failed(*reader), false) << name_of;
+            ASSERT_TRUE(want.has_span) << name_of;
+            EXPECT_EQ(span.start, want.span.start) << name_of;
+            EXPECT_EQ(span.length, want.span.length) << name_of;
+            want_trace += want.trace;
+            rest = rest.substr(want.stop);
+        }
+        EXPECT_TRUE(text_writer_flush(trace));
+        EXPECT_EQ(read_whole(out), want_trace) << "buffer " << buffer_size;
+        text_reader_close(*reader);
+        std::fclose(out);
+    }
+    std::remove(path.c_str());
+}
+
+// The unit tests run twice, once as built for the processor and once with
+// the portable path forced: each must test the path it names.
+TEST(ScanField, RunsTakeThePathTheBuildAsksFor) {
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(RANKING_PORTABLE_SCAN)
+    EXPECT_TRUE(kRunsUseSse2);
+#else
+    EXPECT_FALSE(kRunsUseSse2);
+#endif
 }
 
 }  // namespace

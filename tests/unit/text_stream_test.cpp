@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "test_support.h"
 
 namespace {
@@ -86,6 +92,53 @@ TEST(TextReader, MissingFileOrDirectoryDoesNotOpen) {
     EXPECT_FALSE(text_reader_open(*reader, "no such file here"));
     EXPECT_FALSE(text_reader_open(*reader, "."));
 }
+
+#ifndef _WIN32
+// Opening returns at once for what is no regular file; a link to a regular
+// file opens as the file.
+TEST(TextReader, OnlyRegularFilesOpen) {
+    const char* fifo = "text_stream_fifo.tmp";
+    const char* fifo_with_writer = "text_stream_fifo_writer.tmp";
+    const char* link = "text_stream_link.tmp";
+    std::string target = write_temp_file("text_stream_target.tmp", "abc");
+    std::remove(fifo);
+    std::remove(fifo_with_writer);
+    std::remove(link);
+    ASSERT_EQ(mkfifo(fifo, 0600), 0);
+    ASSERT_EQ(mkfifo(fifo_with_writer, 0600), 0);
+    ASSERT_EQ(symlink(target.c_str(), link), 0);
+    // A writer that has sent a whole file and keeps the FIFO open.
+    int writer = open(fifo_with_writer, O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "NUMCATESTR=0&", 13), 13);
+
+    struct Case {
+        const char* path;
+        OpenFailure failure;
+    };
+    const Case cases[] = {
+        {fifo, OpenFailure::NotRegular},
+        {fifo_with_writer, OpenFailure::NotRegular},
+        {"/dev/zero", OpenFailure::NotRegular},
+        {"/dev/null", OpenFailure::NotRegular},
+        {".", OpenFailure::NotRegular},
+        {"no such file here", OpenFailure::Missing},
+        {"no such folder/file", OpenFailure::Missing},
+    };
+    auto reader = std::make_unique<TextReader>();
+    for (const Case& c : cases) {
+        EXPECT_FALSE(text_reader_open(*reader, c.path)) << c.path;
+        EXPECT_EQ(reader->open_failure, c.failure) << c.path;
+    }
+    EXPECT_EQ(read_file_through_reader(link), "abc");
+
+    close(writer);
+    std::remove(fifo);
+    std::remove(fifo_with_writer);
+    std::remove(link);
+    std::remove(target.c_str());
+}
+#endif
 
 #ifdef __linux__
 TEST(TextReader, ReadErrorEndsStreamAndIsRemembered) {

@@ -4,11 +4,12 @@
 # numbers and its strings, and the application manifest (run as the invoking
 # user, declared for Windows 10 and 11).
 #
-#   check_resources.sh OBJCOPY EXE VERSION
+#   check_resources.sh OBJDUMP OBJCOPY EXE VERSION
 set -u
-objcopy=$1
-exe=$2
-version=$3
+objdump=$1
+objcopy=$2
+exe=$3
+version=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,6 +55,10 @@ done
 grep -q "$(utf16 040904B0)" <<<"$resources" || fail "no string table for U.S. English, Unicode"
 has_string Translation " 09 04 b0 04" || fail "Translation is not U.S. English, Unicode"
 
+# The loader reads the manifest of type 24 (RT_MANIFEST) with ID 1.
+manifest_id=$("$objdump" -p "$exe" |
+    awk '/Entry: ID: 0x000018,/ { found = 1; next } found && /Entry: ID:/ { print $4; exit }')
+[ "$manifest_id" = "0x000001," ] || fail "no manifest resource with ID 1"
 grep -q "$(printf '%s' 'level="asInvoker"' | hex_of)" <<<"$resources" ||
     fail "the manifest does not ask for asInvoker"
 grep -q "$(printf '%s' '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' | hex_of)" <<<"$resources" ||

@@ -50,8 +50,9 @@ for mode in write read; do
     # Reading is shared: both files load, and only the save is refused.
     grep -q 'PARSER: facil' "$work/trace" || fail "the run stopped before the save"
     [ "$(cat "$game/rkg.s")" = "$ranking_before" ] || fail "rkg.s changed while held"
+    # The lock file stays for the next run, like any run's.
     files=$(cd "$game" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
-    [ "$files" = "./data ./data/dump.s ./rkg.s " ] || fail "files left: $files"
+    [ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock " ] || fail "files left: $files"
 
     touch "$work/release"
     wait

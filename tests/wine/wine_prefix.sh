@@ -24,45 +24,47 @@ unset DISPLAY WAYLAND_DISPLAY
 wineserver=$(dirname "$loader")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
 
-# A persistent wineserver, started with its output on /dev/null, spares each
-# program Wine's start-up and keeps Wine's helper processes from holding a
-# test's output pipes open. It stops by itself a while after the last program.
-start_server() {
-    "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-}
-
-# Programs started at once wait for the one that makes the prefix.
-make_prefix() {
-    [ -f "$prefix/ready" ] && return 0
+# Makes the prefix on first use, and starts a persistent wineserver when none
+# runs: it spares each program Wine's start-up, and it stops by itself a
+# while after the last program. Wine's helper processes (services.exe and
+# the like) keep the standard error of the program that started them, so a
+# program with its output on /dev/null starts them, not a test. Programs
+# started at once wait here for each other.
+get_ready() {
     mkdir -p "$(dirname "$prefix")"
     (
         flock 9
+        # Wine's processes, which outlive this one, must not hold the lock.
         if [ ! -f "$prefix/ready" ]; then
-            if "$loader" wineboot -i </dev/null >/dev/null 2>&1; then
-                "$wineserver" -w </dev/null >/dev/null 2>&1
-                touch "$prefix/ready"
-            fi
+            "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- || exit 1
+            "$wineserver" -w </dev/null >/dev/null 2>&1 9>&-
+            touch "$prefix/ready"
         fi
+        if "$wineserver" -p60 </dev/null >/dev/null 2>&1 9>&-; then
+            "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+        fi
+        exit 0
     ) 9>"$prefix.lock"
 }
 
 case ${1:-} in
     --start)
-        make_prefix
-        start_server
-        [ -f "$prefix/ready" ] || { echo "wine_prefix.sh: could not make $prefix"; exit 1; }
+        get_ready || { echo "wine_prefix.sh: could not make the Wine prefix $prefix"; exit 1; }
         echo "Wine prefix ready: $prefix"
         ;;
     --stop)
-        "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+        # Waits for the server to be gone: one still shutting down would turn
+        # away the next run's persistent server.
+        "$wineserver" -k </dev/null >/dev/null 2>&1
+        "$wineserver" -w </dev/null >/dev/null 2>&1
+        exit 0
         ;;
     '')
         echo "usage: $0 PREFIX LOADER {PROGRAM [ARGUMENT...] | --start | --stop}" >&2
         exit 2
         ;;
     *)
-        make_prefix
-        start_server
+        get_ready || { echo "wine_prefix.sh: could not make the Wine prefix $prefix" >&2; exit 1; }
         exec "$loader" "$@"
         ;;
 esac

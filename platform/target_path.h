@@ -1,0 +1,20 @@
+// Where a file's bytes live, and the names of the files that go beside it:
+// its lock file and its temporary file.
+#pragma once
+
+#include <cstddef>
+
+constexpr std::size_t kPathCapacity = 4096;
+
+// Writes to `out` the path of the file whose bytes `path` names. POSIX
+// follows a symbolic link to its final target; Windows replaces a link rather
+// than following it, so there the path is taken as it is. False when a link
+// cannot be followed or the name does not fit.
+bool target_of(const char* path, char (&out)[kPathCapacity]);
+
+// Writes to `out` the path of a file in the directory of `path`'s target (see
+// target_of), named as the last part of `path` with `suffix` appended:
+// "rkg.s" gives "rkg.s.lock", and so does a link rkg.s to "store/ranking",
+// in "store/". Every link to one file thus shares what goes beside it. False
+// when a link cannot be followed or the name does not fit.
+bool path_beside_target(const char* path, const char* suffix, char (&out)[kPathCapacity]);

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=9&__ultimoGanador=Zoe&__tipoJuego=estandar&__categoriaJuego=Facil&

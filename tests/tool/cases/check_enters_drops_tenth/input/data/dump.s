@@ -1,0 +1,1 @@
+__ultimaPuntuacion=80&__ultimoGanador=Zoe&__tipoJuego=ESTANDAR&__categoriaJuego=FACIL&

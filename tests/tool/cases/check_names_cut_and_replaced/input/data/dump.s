@@ -1,0 +1,1 @@
+__ultimaPuntuacion=0x20&__ultimoGanador=~Ana~Maria~de~los~Angeles~Garcia~Lopez~XYZ&__tipoJuego=estandar&__categoriaJuego=$Nivel$uno$de$los$muy$dificiles$&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=400&__ultimoGanador=Zoé&__tipoJuego=estandar&__categoriaJuego=NIñOS&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=7&__ultimoGanador=Eva&__tipoJuego=torneo&__categoriaJuego=Copa&

@@ -1,0 +1,1 @@
+NUMCATESTR=0&NUMCATDESR=1&RDES0=Categoria de nombre largo de verdad$Eva~1&ZZ=dfg

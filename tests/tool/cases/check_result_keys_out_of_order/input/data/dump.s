@@ -1,0 +1,1 @@
+__ultimoGanador=Zoe&__ultimaPuntuacion=150&__tipoJuego=estandar&__categoriaJuego=facil&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=5&__ultimoGanador=Eva&__tipoJuego=torneo&__categoriaJuego=new&

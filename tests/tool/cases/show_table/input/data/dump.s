@@ -1,0 +1,1 @@
+__ultimaPuntuacion=150&__ultimoGanador=Ana Maria&__tipoJuego=estandar&__categoriaJuego=facil&

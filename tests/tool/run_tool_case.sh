@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs one case of ranking-tool against a build of it.
+#
+#   run_tool_case.sh CASE_DIR COMMAND...
+#
+# COMMAND is the tool, with its emulator in front when there is one. The
+# case's input/ is copied into a fresh game directory, the tool runs there
+# with the lines of `args` as its arguments and no standard input, and then:
+#   expected/exit     the exit status;
+#   expected/stdout   standard output, byte for byte, or expected/stdout.grep:
+#                     extended regular expressions, one a line, each matching
+#                     some line of it; with neither, it must be empty;
+#   expected/stderr   the same for standard error (or expected/stderr.grep);
+#   expected/files    when present, the game directory's files afterwards (as
+#                     list_files prints them), and expected/rkg.s its rkg.s;
+#                     when absent, the game directory is byte for byte the input.
+# In the outputs the game directory's absolute path reads GAME. When
+# RANKING_TARGET is windows, a file NAME.windows beside an expected file is
+# used instead of it where the output differs there, every expected line ends
+# in CR LF as the console program writes it, and a case with a windows_skip
+# file is skipped (exit 77); the file says why.
+set -u
+. "$(dirname "$0")/../shell/helpers.sh"
+
+case_dir=$1
+shift
+windows=false
+[ "${RANKING_TARGET:-}" = windows ] && windows=true
+
+if $windows && [ -f "$case_dir/windows_skip" ]; then
+    echo "skipped on Windows: $(cat "$case_dir/windows_skip")"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/game" "$work/before"
+if [ -d "$case_dir/input" ]; then
+    cp -a "$case_dir/input/." "$work/game/"
+    cp -a "$case_dir/input/." "$work/before/"
+fi
+game=$(cd "$work/game" && pwd -P)
+
+args=()
+if [ -f "$case_dir/args" ]; then
+    mapfile -t args <"$case_dir/args"
+fi
+
+(cd "$game" && exec "$@" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr")
+status=$?
+
+# The expected file for $1, the Windows one where the case has it.
+expected_file() {
+    if $windows && [ -f "$case_dir/expected/$1.windows" ]; then
+        echo "$case_dir/expected/$1.windows"
+    elif [ -f "$case_dir/expected/$1" ]; then
+        echo "$case_dir/expected/$1"
+    fi
+}
+
+# The output $1 with the game directory's path, as POSIX and as Wine name it,
+# written GAME.
+normalized() {
+    GAME_POSIX=$game GAME_WINDOWS="Z:${game//\//\\}" perl -pe \
+        's/\Q$ENV{GAME_WINDOWS}\E/GAME/g; s/\Q$ENV{GAME_POSIX}\E/GAME/g' "$1"
+}
+
+# $1: stdout or stderr.
+check_output() {
+    local name=$1 exact grep_file
+    normalized "$work/$name" >"$work/$name.normalized"
+    exact=$(expected_file "$name")
+    grep_file=$(expected_file "$name.grep")
+    if [ -n "$exact" ]; then
+        if $windows; then
+            perl -pe 's/\n/\r\n/' "$exact" >"$work/$name.expected"
+        else
+            cp "$exact" "$work/$name.expected"
+        fi
+        if ! cmp -s "$work/$name.expected" "$work/$name.normalized"; then
+            fail "$name differs"
+            diff "$work/$name.expected" "$work/$name.normalized" | head -n 20
+        fi
+    elif [ -n "$grep_file" ]; then
+        tr -d '\r' <"$work/$name.normalized" >"$work/$name.lines"
+        while IFS= read -r pattern; do
+            grep -Eq -- "$pattern" "$work/$name.lines" || fail "no line of $name matches: $pattern"
+        done <"$grep_file"
+    elif [ -s "$work/$name" ]; then
+        fail "$name is not empty:"
+        head -c 1000 "$work/$name"
+    fi
+}
+
+expected_exit=$(cat "$case_dir/expected/exit")
+[ "$status" -eq "$expected_exit" ] || fail "exit status $status, expected $expected_exit"
+check_output stdout
+check_output stderr
+
+if [ -f "$case_dir/expected/files" ]; then
+    list_files "$game" >"$work/files_after"
+    if ! cmp -s "$case_dir/expected/files" "$work/files_after"; then
+        fail "the game directory's files are not the expected ones:"
+        diff "$case_dir/expected/files" "$work/files_after"
+    fi
+    if [ -f "$case_dir/expected/rkg.s" ] && ! cmp -s "$case_dir/expected/rkg.s" "$game/rkg.s"; then
+        fail "rkg.s differs"
+        show_difference "$case_dir/expected/rkg.s" "$game/rkg.s"
+    fi
+elif ! diff -r --no-dereference "$work/before" "$game" >"$work/changes" 2>&1; then
+    fail "the game directory changed:"
+    head -n 20 "$work/changes"
+fi
+
+finish "$(basename "$case_dir")" "$work/stderr"

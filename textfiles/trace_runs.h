@@ -1,0 +1,133 @@
+// Trace records, one at a time and in whole runs.
+//
+// A run is a stretch of a scan where the state cannot change and every byte
+// is plain: above 0x1A (so no CR, 0x1A mark, LF or NUL) and not the one byte
+// that would end the run. Its records are all "(s,b)," with the same s, so
+// they need no state machine. With SSE2, which every x86-64 processor has,
+// 16 bytes are tested and traced at once; elsewhere, or with
+// RANKING_PORTABLE_SCAN defined, one at a time.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/text_stream.h"
+#include "textfiles/field_scanner.h"
+
+#if defined(__SSE2__) && !defined(RANKING_PORTABLE_SCAN)
+#define RANKING_SCAN_SSE2 1
+#include <emmintrin.h>
+constexpr bool kRunsUseSse2 = true;
+#else
+constexpr bool kRunsUseSse2 = false;
+#endif
+
+// "(s,b),", with a CR before an LF byte.
+constexpr std::size_t kTraceRecordMax = 7;
+constexpr std::size_t kPlainRecordSize = 6;
+
+// Writes "(state,byte)," at `at` and returns its end; the byte goes out raw,
+// NUL included, and an LF as CR LF.
+inline unsigned char* put_record(unsigned char* at, ScanState state, unsigned char c) {
+    *at++ = '(';
+    *at++ = static_cast<unsigned char>('0' + static_cast<int>(state));
+    *at++ = ',';
+    if (c == kLineFeed) *at++ = kCarriageReturn;
+    *at++ = c;
+    *at++ = ')';
+    *at++ = ',';
+    return at;
+}
+
+// A stretch of the current chunk that runs may take: the trace has room for
+// kTraceRecordMax bytes for each of its bytes.
+struct Span {
+    const unsigned char* next;
+    const unsigned char* stop;
+    unsigned char* record;  // where the next trace record goes
+};
+
+// Whether a run may take `c`; `end` is the byte that ends it.
+inline bool is_plain(unsigned char c, unsigned char end) {
+    return c > kEndOfFileMark && c != end;
+}
+
+#ifdef RANKING_SCAN_SSE2
+constexpr std::ptrdiff_t kBlock = 16;
+
+// The constant bytes of a record, laid out for the three unpack steps of
+// put_block.
+struct RecordParts {
+    __m128i commas;  // ','
+    __m128i opens;   // '(' and the state digit, in each 16-bit lane
+    __m128i closes;  // ')' and ',', in each 32-bit lane
+};
+
+inline RecordParts record_parts(ScanState state) {
+    int digit = '0' + static_cast<int>(state);
+    return {_mm_set1_epi8(','), _mm_set1_epi16(static_cast<short>('(' | digit << 8)),
+            _mm_set1_epi32(')' | ',' << 8)};
+}
+
+// Two records from two 64-bit lanes "(s,b),??": each store writes 8 bytes,
+// the last two of which the next record overwrites.
+inline void put_two(unsigned char* at, __m128i pair) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pair);
+    _mm_storeh_pd(reinterpret_cast<double*>(at + kPlainRecordSize), _mm_castsi128_pd(pair));
+}
+
+// Four records from four 32-bit lanes "(s,b".
+inline void put_four(unsigned char* at, __m128i heads, const RecordParts& parts) {
+    put_two(at, _mm_unpacklo_epi32(heads, parts.closes));
+    put_two(at + 2 * kPlainRecordSize, _mm_unpackhi_epi32(heads, parts.closes));
+}
+
+// The records of all 16 bytes of `bytes`, in 96 bytes at `at`; 2 bytes more
+// are written, as room for the next record.
+inline void put_block(unsigned char* at, __m128i bytes, const RecordParts& parts) {
+    __m128i low = _mm_unpacklo_epi8(parts.commas, bytes);  // ",b" in each 16-bit lane
+    __m128i high = _mm_unpackhi_epi8(parts.commas, bytes);
+    put_four(at, _mm_unpacklo_epi16(parts.opens, low), parts);
+    put_four(at + 4 * kPlainRecordSize, _mm_unpackhi_epi16(parts.opens, low), parts);
+    put_four(at + 8 * kPlainRecordSize, _mm_unpacklo_epi16(parts.opens, high), parts);
+    put_four(at + 12 * kPlainRecordSize, _mm_unpackhi_epi16(parts.opens, high), parts);
+}
+
+// Bit i set when byte i of `bytes` is not plain.
+inline unsigned not_plain(__m128i bytes, __m128i end) {
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(kEndOfFileMark)), bytes);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, end))));
+}
+
+// Takes the span 16 bytes at a time while they are all plain, then the
+// plain bytes at the start of the first block that is not. All 16 records
+// are written either way; those of bytes not taken are overwritten later.
+// With 16 bytes left the span's room (7 bytes a byte) holds the 98 bytes a
+// block writes. True when a byte that is not plain stopped it, false when
+// fewer than 16 bytes are left.
+inline bool take_blocks(Span& span, ScanState state, unsigned char end) {
+    const RecordParts parts = record_parts(state);
+    const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
+    while (span.stop - span.next >= kBlock) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.next));
+        unsigned stops = not_plain(bytes, ends);
+        put_block(span.record, bytes, parts);
+        auto taken = static_cast<std::size_t>(stops == 0 ? kBlock : __builtin_ctz(stops));
+        span.next += taken;
+        span.record += taken * kPlainRecordSize;
+        if (stops != 0) return true;
+    }
+    return false;
+}
+#endif
+
+// Takes, with their records in `state`, the plain bytes at the start of the
+// span, up to the first byte that is not plain or the span's end.
+inline void take_run(Span& span, ScanState state, unsigned char end) {
+#ifdef RANKING_SCAN_SSE2
+    if (take_blocks(span, state, end)) return;
+#endif
+    while (span.next != span.stop && is_plain(*span.next, end)) {
+        span.record = put_record(span.record, state, *span.next);
+        ++span.next;
+    }
+}

@@ -1,0 +1,95 @@
+#include "tool/commands.h"
+
+#include <memory>
+
+#include "core/ranking_state.h"
+#include "tool/game_files.h"
+#include "tool/host.h"
+#include "tool/init_ranking.h"
+#include "tool/next_run.h"
+#include "tool/ranking_view.h"
+
+namespace {
+
+constexpr const char* kDataFolder = "data";
+
+// About 1 MB: off the stack.
+std::unique_ptr<RankingState> empty_state() {
+    auto state = std::make_unique<RankingState>();
+    reset_state(*state);
+    return state;
+}
+
+// The folder the game writes its result into. True when it is there now.
+bool ensure_data_folder(const GameDirectory& dir, ToolOutput& output) {
+    std::string path = join_path(dir.path, kDataFolder);
+    if (is_directory(path)) return true;
+    const std::string& where = dir.name.shown;
+    if (path_exists(path)) {
+        output.err += "data: not a directory (in " + where + ")\n";
+        return false;
+    }
+    std::string reason;
+    if (!make_directory(path, reason)) {
+        output.err += "data: cannot be created in " + where + ": " + reason + "\n";
+        return false;
+    }
+    output.out += "data: created in " + where + "\n";
+    return true;
+}
+
+std::string already_there(const std::string& where) {
+    return "rkg.s: already exists in " + where + "; init does not replace it\n";
+}
+
+}  // namespace
+
+int show_command(const std::string& dir, bool json, ToolOutput& output) {
+    GameDirectory game = game_directory(dir);
+    std::unique_ptr<RankingState> state = empty_state();
+    if (!load_ranking_file(game, *state, output.err)) return kExitRefused;
+    output.out += json ? ranking_json(*state) : ranking_table_text(*state);
+    return kExitSuccess;
+}
+
+int check_command(const std::string& dir, ToolOutput& output) {
+    GameDirectory game = game_directory(dir);
+    std::unique_ptr<RankingState> state = empty_state();
+    if (!load_ranking_file(game, *state, output.err)) return kExitRefused;
+    output.out += ranking_summary(*state) + "\n";
+    if (!load_result_file(game, *state, output.err)) return kExitRefused;
+    output.out += result_summary(state->result) + "\n";
+    output.out += next_run_text(*state, predict_next_run(*state)) + "\n";
+    return kExitSuccess;
+}
+
+int init_command(const std::string& dir, ToolOutput& output) {
+    GameDirectory game = game_directory(dir);
+    const std::string& where = game.name.shown;
+    if (!game.name.exists) {
+        output.err += "ranking-tool: there is no directory " + where + "\n";
+        return kExitRefused;
+    }
+    std::string path = game_file_path(game, GameFile::Ranking);
+    if (path_exists(path)) {
+        output.err += already_there(where);
+        return kExitRefused;
+    }
+    if (!ensure_data_folder(game, output)) return kExitRefused;
+    switch (init_ranking(path)) {
+        case InitOutcome::Created:
+            output.out += "rkg.s: created in " + where + ", both tables empty\n";
+            return kExitSuccess;
+        case InitOutcome::AlreadyThere:
+            output.err += already_there(where);
+            return kExitRefused;
+        case InitOutcome::LockFailed:
+            output.err += "rkg.s: its lock rkg.s.lock cannot be had in " + where +
+                          " (another run holds it, or it cannot be made)\n";
+            return kExitRefused;
+        case InitOutcome::WriteFailed:
+            break;
+    }
+    output.err += "rkg.s: cannot be written in " + where + "\n";
+    return kExitRefused;
+}

@@ -1,0 +1,122 @@
+#include "tool/name_text.h"
+
+#include <cstdio>
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; the rest of its upper half is Latin-1.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& out, char32_t c) {
+    auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes the sequence at `s` into `c` and returns its length; 0 when it is
+// no valid UTF-8 (overlong, a surrogate, above U+10FFFF, cut short). A NUL is
+// no continuation byte, so a cut sequence never reads past the name.
+int decode_utf8(const unsigned char* s, char32_t& c) {
+    c = s[0];
+    if (c < 0x80) return 1;
+    int length = 0;
+    char32_t least = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, least = 0x80, c &= 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, least = 0x800, c &= 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, least = 0x10000, c &= 0x07;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (!is_continuation(s[i])) return 0;
+        c = (c << 6) | (s[i] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool is_valid_utf8(const unsigned char* s) {
+    char32_t c = 0;
+    for (int n = 0; *s != '\0'; s += n) {
+        n = decode_utf8(s, c);
+        if (n == 0) return false;
+    }
+    return true;
+}
+
+char32_t windows_1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+bool is_printable_ascii(const char* name) {
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p < 0x20 || *p > 0x7E) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string name_to_utf8(const char* name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    if (is_valid_utf8(bytes)) return name;
+    std::string out;
+    for (; *bytes != '\0'; ++bytes)
+        append_utf8(out, windows_1252(*bytes));
+    return out;
+}
+
+std::string name_for_line(const char* name) {
+    if (is_printable_ascii(name)) return name;  // most names: no decoding
+    std::string text = name_to_utf8(name);
+    std::string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.c_str());
+    char32_t c = 0;
+    for (int n = 0; *s != '\0'; s += n) {
+        n = decode_utf8(s, c);
+        if (n == 0) break;  // never: the text is valid UTF-8 by now
+        if (is_control(c)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out.append(reinterpret_cast<const char*>(s), static_cast<std::size_t>(n));
+        }
+    }
+    return out;
+}
+
+std::size_t text_width(const std::string& text) {
+    std::size_t width = 0;
+    for (char c : text)
+        width += is_continuation(static_cast<unsigned char>(c)) ? 0u : 1u;
+    return width;
+}

@@ -1,0 +1,19 @@
+// Names as a user reads them. A name is bytes, in whatever code page the game
+// writes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The name in UTF-8: a name that is valid UTF-8 as it is; any other read byte
+// by byte as Windows-1252, whose five undefined bytes (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) stand for the same code points, as in Latin-1.
+std::string name_to_utf8(const char* name);
+
+// name_to_utf8 for a line of text: every control character (U+0000 to
+// U+001F, U+007F to U+009F) is written as \u00XX, so a name never breaks a
+// line or drives the terminal.
+std::string name_for_line(const char* name);
+
+// The columns `text` (UTF-8) takes on a terminal: one per code point.
+std::size_t text_width(const std::string& text);

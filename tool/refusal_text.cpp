@@ -1,0 +1,145 @@
+#include "tool/refusal_text.h"
+
+#include "tool/name_text.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string number(std::int64_t value) {
+    return std::to_string(value);
+}
+
+const RankTable& table_of(const RankingState& state, TableKind table) {
+    return table == TableKind::NonStandard ? state.non_standard : state.standard;
+}
+
+// "category 2 of 3 of the standard table": the load's place, 1-based.
+std::string category_place(const LoadRefusal& r, const RankingState& state) {
+    return "category " + number(r.category + 1) + " of " +
+           number(table_of(state, r.table).category_count) + " of the " + table_name(r.table) +
+           " table";
+}
+
+// The category a refused entry belongs to, by the name read before it.
+std::string entry_category(const LoadRefusal& r, const RankingState& state) {
+    const Category& category = table_of(state, r.table).categories[r.category];
+    return "category " + quoted(name_for_line(category.name));
+}
+
+// Whose value the field is, in the words of the messages.
+std::string subject(const LoadRefusal& r, const RankingState& state) {
+    switch (r.field) {
+        case Field::StandardCount:
+        case Field::NonStandardCount:
+            return std::string("the ") + table_name(r.table) + " table's category count";
+        case Field::CategoryName:
+            return "the name of " + category_place(r, state);
+        case Field::PlayerName:
+            return "player name " + number(r.entry + 1) + " in " + entry_category(r, state);
+        case Field::Score:
+            return "the score of player " + number(r.entry + 1) + " in " + entry_category(r, state);
+        case Field::Winner:
+            return "the winner";
+        case Field::GameCategory:
+            return "the category";
+        default:
+            return "the value";
+    }
+}
+
+// A key the scanner never found, or found without the end of its value.
+std::string key_not_found(const LoadRefusal& r, const RankingState& state,
+                          const RefusalFacts& facts) {
+    const FieldPattern* pattern = field_pattern(r.field);
+    if (pattern == nullptr || pattern->key[0] == '\0') {
+        char end = pattern != nullptr ? static_cast<char>(pattern->terminator) : '~';
+        return subject(r, state) + " has no closing \"" + end + "\"";
+    }
+    std::string key = quoted(pattern->key);
+    if (facts.unended_value != 0) {
+        std::string text = "the value of " + key + " (from byte " +
+                           number(static_cast<std::int64_t>(facts.unended_value)) +
+                           ") runs to the end of the file";
+        if (pattern->mode == ScanMode::Text && pattern->terminator != kNoTerminator)
+            text += std::string(" without its closing \"") +
+                    static_cast<char>(pattern->terminator) + "\"";
+        return text;
+    }
+    std::string text = key + " not found";
+    if (r.field == Field::StandardCount || r.field == Field::NonStandardCount)
+        text += " (" + subject(r, state) + ")";
+    if (r.field == Field::StandardIndex || r.field == Field::NonStandardIndex)
+        text += " for " + category_place(r, state);
+    if (facts.passed_value != 0)
+        text += " from here on; an earlier one, with its value at byte " +
+                number(static_cast<std::int64_t>(facts.passed_value)) +
+                ", was passed over: the keys are read in order, each value up to its \"&\"";
+    // An empty winner takes the "&" meant to end it, and the next key with it.
+    if (r.field == Field::GameType && state.result.winner[0] == '&')
+        text += " (the winner was read as " + quoted(name_for_line(state.result.winner)) + ")";
+    return text;
+}
+
+std::string too_long(const LoadRefusal& r, const RankingState& state) {
+    std::string what = r.field == Field::PlayerName ? "player name" : "category name";
+    std::string where = r.field == Field::PlayerName
+                            ? entry_category(r, state)
+                            : std::string("the ") + table_name(r.table) + " table";
+    return what + " of " + number(r.value) + " bytes in " + where + " (at most " + number(r.limit) +
+           ")";
+}
+
+std::string reason_text(const LoadRefusal& r, const RankingState& state,
+                        const RefusalFacts& facts) {
+    switch (r.reason) {
+        case RefusalReason::KeyNotFound:
+            return key_not_found(r, state, facts);
+        case RefusalReason::ValueEmpty:
+            return subject(r, state) + " is empty (its first byte is a NUL)";
+        case RefusalReason::ValueTooLong:
+            return too_long(r, state);
+        case RefusalReason::CountOutOfRange:
+            return subject(r, state) + " " + number(r.value) + " is out of range (0 to " +
+                   number(r.limit) + ")";
+        case RefusalReason::ScoreWithoutDigit:
+            return subject(r, state) + " has no digit";
+        case RefusalReason::ReadError:
+            return "read error: the file cannot be read from here";
+        case RefusalReason::FileMissing:
+            return "not found";
+        case RefusalReason::FileNotOpened:
+            return "cannot be opened";
+        case RefusalReason::None:
+            break;
+    }
+    return "refused";
+}
+
+}  // namespace
+
+const FieldPattern* field_pattern(Field field) {
+    for (const FieldPattern& pattern : kFieldPatterns) {
+        if (pattern.field == field) return &pattern;
+    }
+    return nullptr;
+}
+
+const char* game_file_label(GameFile file) {
+    return file == GameFile::Ranking ? "rkg.s" : "data/dump.s";
+}
+
+const char* table_name(TableKind table) {
+    return table == TableKind::NonStandard ? "non-standard" : "standard";
+}
+
+std::string refusal_message(const LoadRefusal& refusal, const RankingState& state,
+                            const RefusalFacts& facts) {
+    std::string text = reason_text(refusal, state, facts);
+    if (facts.end_mark != 0)
+        text += "; the 0x1A at byte " + number(static_cast<std::int64_t>(facts.end_mark)) +
+                " ends the file for the program";
+    return text;
+}

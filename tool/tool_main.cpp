@@ -1,0 +1,108 @@
+// ranking-tool: looks at, checks and starts the ranking of a game directory.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "ranking_version.h"
+#include "tool/commands.h"
+#include "tool/host.h"
+
+namespace {
+
+constexpr const char* kFooter =
+    "DIR is the game directory, holding rkg.s and data/dump.s (default: the current one).\n"
+    "Names are bytes, in whatever code page the game writes: a name that is valid UTF-8 is\n"
+    "shown as it is, any other is read as Windows-1252 (its five undefined bytes as the same\n"
+    "code points, as in Latin-1).\n"
+    "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s; 2 a usage\n"
+    "error.";
+
+enum class Command { None, Show, Check, Init };
+
+struct Request {
+    Command command = Command::None;
+    std::string dir;
+    bool json = false;
+};
+
+CLI::App* add_command(CLI::App& app, Request& request, Command command, const char* name,
+                      const char* description) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->add_option("DIR", request.dir, "The game directory (default: the current one)");
+    sub->callback([&request, command] { request.command = command; });
+    return sub;
+}
+
+void describe(CLI::App& app, Request& request) {
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("ranking-tool ") + kRankingVersion,
+                         "Print the version and exit");
+    app.require_subcommand(0, 1);
+    CLI::App* show = add_command(app, request, Command::Show, "show",
+                                 "Print both tables of rkg.s: table, category, rank, player, "
+                                 "score, in file order");
+    show->add_flag("--json", request.json,
+                   "Print one JSON document instead: each table a list of categories with "
+                   "their name and entries (player, score), best first");
+    add_command(app, request, Command::Check, "check",
+                "Load rkg.s and data/dump.s as the next run will, and say what it would do, "
+                "or what is wrong and where");
+    add_command(app, request, Command::Init, "init",
+                "Write an empty rkg.s (and make data/ when missing); never replaces an rkg.s");
+}
+
+int run_command(const Request& request, ToolOutput& output) {
+    switch (request.command) {
+        case Command::Show:
+            return show_command(request.dir, request.json, output);
+        case Command::Check:
+            return check_command(request.dir, output);
+        case Command::Init:
+            return init_command(request.dir, output);
+        case Command::None:
+            break;
+    }
+    output.err +=
+        "A command is required: show, check or init\nRun with --help for more information.\n";
+    return kExitUsage;
+}
+
+bool write_all(const std::string& text, std::FILE* stream) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// CLI11 reports a usage error, and asks for help or the version, by throwing.
+int parse_and_run(int argc, char** argv) {
+    CLI::App app("Looks at, checks and starts the ranking of a game directory.", "ranking-tool");
+    Request request;
+    describe(app, request);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    }
+    ToolOutput output;
+    int status = run_command(request, output);
+    bool written = write_all(output.out, stdout) && std::fflush(stdout) == 0;
+    write_all(output.err, stderr);
+    if (!written) {
+        std::fputs("ranking-tool: cannot write to standard output\n", stderr);
+        return kExitRefused;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    console_begin();
+    int status = kExitRefused;
+    try {
+        status = parse_and_run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ranking-tool: %s\n", error.what());
+    }
+    console_end();
+    return status;
+}
