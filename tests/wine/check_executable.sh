@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Checks that the Windows executable is a GUI-subsystem program that needs no
-# DLL beyond those every Windows has.
+# Checks that a Windows executable has the subsystem it must have (gui for
+# `ranking`, console for `ranking-tool`) and needs no DLL beyond those every
+# Windows has.
 #
-#   check_executable.sh OBJDUMP EXE
+#   check_executable.sh OBJDUMP EXE gui|console
 set -u
 objdump=$1
 exe=$2
+case $3 in
+    gui) subsystem='0+2[[:space:]]+\(Windows GUI\)' kind="Windows GUI" ;;
+    console) subsystem='0+3[[:space:]]+\(Windows CUI\)' kind="Windows console" ;;
+    *)
+        echo "usage: $0 OBJDUMP EXE gui|console"
+        exit 2
+        ;;
+esac
 
 headers=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0
-if ! grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]+\(Windows GUI\)' <<<"$headers"; then
-    echo "not a Windows GUI program:"
+if ! grep -Eq "^Subsystem[[:space:]]+$subsystem" <<<"$headers"; then
+    echo "not a $kind program:"
     grep -i subsystem <<<"$headers"
     status=1
 fi
@@ -23,5 +32,5 @@ while read -r dll; do
             ;;
     esac
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
-[ "$status" -eq 0 ] && echo "$exe: Windows GUI, system DLLs only"
+[ "$status" -eq 0 ] && echo "$exe: $kind, system DLLs only"
 exit "$status"
