@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/ranking_state.h"
+#include "platform/directories.h"
 #include "tool/game_files.h"
-#include "tool/host.h"
 #include "tool/init_ranking.h"
 #include "tool/next_run.h"
 #include "tool/ranking_view.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ranking_state.h"
-#include "tool/host.h"
+#include "platform/directories.h"
 #include "tool/refusal_text.h"
 
 struct GameDirectory {

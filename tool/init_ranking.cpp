@@ -4,8 +4,8 @@
 
 #include "app/run_lock.h"
 #include "core/ranking_state.h"
+#include "platform/directories.h"
 #include "textfiles/ranking_file.h"
-#include "tool/host.h"
 
 // Under the lock that runs take, so that the test for an rkg.s and the save
 // are one step for every other writer of this ranking.

@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "platform/directories.h"
 #include "ranking_version.h"
 #include "tool/commands.h"
-#include "tool/host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/host.h"
+#include "platform/directories.h"
 
 #include <sys/stat.h>
 

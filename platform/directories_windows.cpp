@@ -1,4 +1,4 @@
-#include "tool/host.h"
+#include "platform/directories.h"
 
 #include <direct.h>
 #include <windows.h>

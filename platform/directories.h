@@ -1,6 +1,5 @@
-// What the tool needs of the system beyond the library's streams: directory
-// names a user can act on, creating a directory, and a console that shows
-// UTF-8.
+// Directories as a user names them, and a console that shows UTF-8: what
+// ranking-tool needs of the system beyond the streams.
 #pragma once
 
 #include <string>
