@@ -56,6 +56,9 @@ inline void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
         text_put(writer, static_cast<unsigned char>(bytes[i]));
 }
 
+// Room for the sign and the 20 digits of any long long, and more.
+constexpr std::size_t kIntTextMax = 24;
+
 // Writes the two digits of `pair` (0 to 99) just before `end`; returns where
 // they begin.
 char* put_pair_before(char* end, unsigned pair) {
@@ -207,9 +210,11 @@ void text_put_string(TextWriter& writer, const char* text) {
 }
 
 void text_put_int(TextWriter& writer, long long value) {
-    // Filled from the end: the sign and at most 20 digits.
-    char text[24];
-    char* first = text + sizeof text;
+    // Filled backwards from `end`: the sign and at most 20 digits. The bytes
+    // after it are there for the fixed-size copy below.
+    char text[2 * kIntTextMax] = {};
+    char* const end = text + kIntTextMax;
+    char* first = end;
     // Work in unsigned so that the most negative value needs no special case.
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
@@ -225,5 +230,14 @@ void text_put_int(TextWriter& writer, long long value) {
     else
         *--first = static_cast<char>('0' + rest);
     if (value < 0) *--first = '-';
-    put_plain(writer, first, static_cast<std::size_t>(text + sizeof text - first));
+    auto size = static_cast<std::size_t>(end - first);
+    // With room, kIntTextMax bytes from `first` in one fixed-size copy: a few
+    // moves instead of a call. The bytes past the number land where the next
+    // writes go.
+    if (writer.capacity - writer.length < kIntTextMax) {
+        put_plain(writer, first, size);
+        return;
+    }
+    std::memcpy(writer.data + writer.length, first, kIntTextMax);
+    writer.length += size;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 constexpr int kEndOfStream = -1;
 constexpr unsigned char kCarriageReturn = 0x0D;
@@ -130,6 +131,23 @@ inline void text_put(TextWriter& writer, unsigned char c) {
 
 // Appends the bytes of a NUL-terminated string, in text mode.
 void text_put_string(TextWriter& writer, const char* text);
+
+// Appends the NUL-terminated string held in a field of `size` bytes, in text
+// mode, as text_put_string does. The NUL must lie within the field and every
+// byte of the field must be readable: a short string then goes in one copy
+// of the field's whole width, which costs less than a copy that stops at the
+// NUL (the bytes past it land where the next writes go).
+// Inline, so that the copy of a field of known size is a few moves.
+inline void text_put_field(TextWriter& writer, const char* field, std::size_t size) {
+    std::size_t length = std::strlen(field);
+    if (writer.capacity - writer.length < size ||
+        std::memchr(field, kLineFeed, length) != nullptr) {
+        text_put_string(writer, field);
+        return;
+    }
+    std::memcpy(writer.data + writer.length, field, size);
+    writer.length += length;
+}
 
 // Appends `value` in signed decimal, as "%i" prints it.
 void text_put_int(TextWriter& writer, long long value);

@@ -195,6 +195,32 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     return taken;
 }
 
+// Most fields of the ranking file are names: keyless Text fields whose
+// value, at least one plain byte, and terminator all stand in the current
+// chunk. Such a field is taken here whole, in one run and one record: step()
+// gives each value byte a Value record and the terminator a Done one (the
+// first byte is kept even if it is the terminator, hence "at least one").
+// False, with nothing taken, for any other field; scan_chunk does the rest.
+bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
+    if (scan.mode != ScanMode::Text || scan.key_length != 0 || scan.terminator != scan.value_end ||
+        stream.pushed_back != kEndOfStream)
+        return false;
+    std::size_t bytes = static_cast<std::size_t>(stream.end - stream.next);
+    std::size_t room = out.capacity - out.length;
+    if (room / kTraceRecordMax < bytes) bytes = room / kTraceRecordMax;
+    Span span = {stream.next, stream.next + bytes, out.data + out.length};
+    take_run(span, ScanState::Value, scan.value_end);
+    if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
+        return false;
+    span.record = put_record(span.record, ScanState::Done, scan.value_end);
+    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next));
+    scan.value_start = offset_of(stream, stream.next);
+    scan.state = ScanState::Done;
+    stream.next = span.next + 1;
+    out.length = static_cast<std::size_t>(span.record - out.data);
+    return true;
+}
+
 // The slow way, for what scan_chunk leaves: one byte through text_get (a CR,
 // the 0x1A mark, a given-back byte, the chunk's end) and through the trace
 // writer's checks (a full buffer). False when the stream has ended.
@@ -224,7 +250,8 @@ bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, st
                  key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
                  ValueSink{value, capacity - 1, 0, 0, true},
                  0};
-    while (scan.state != ScanState::Done) {
+    bool whole = take_whole_name(stream, trace, scan);
+    while (!whole && scan.state != ScanState::Done) {
         if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
     }
     value[scan.sink.length] = '\0';

@@ -1,5 +1,6 @@
 #include "textfiles/integer_text.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/ascii.h"
@@ -33,6 +34,55 @@ std::int32_t clamp_signed(std::uint64_t magnitude, bool negative) {
     }
     if (magnitude > INT32_MAX) return INT32_MAX;
     return static_cast<std::int32_t>(magnitude);
+}
+
+constexpr std::size_t kDigitBlock = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// Eight bytes from `p` as one number, the first byte lowest, on any processor.
+std::uint64_t load_block(const unsigned char* p) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < kDigitBlock; ++i)
+        v |= std::uint64_t{p[i]} << (8 * i);
+    return v;
+}
+
+// True when every byte of `v` is an ASCII digit: its high half is 3, and
+// adding 6 leaves it so (0x3A and up would carry into it).
+bool is_digit_block(std::uint64_t v) {
+    constexpr std::uint64_t kHighHalves = 0xF0 * kEveryByte;
+    std::uint64_t low_enough = ((v + 0x06 * kEveryByte) & kHighHalves) >> 4;
+    return ((v & kHighHalves) | low_enough) == 0x33 * kEveryByte;
+}
+
+// The value of a block of eight digits, its first byte the most significant
+// digit: neighbours are joined into pairs, pairs into fours, fours into eight.
+// No step carries out of its lanes.
+std::uint64_t digit_block_value(std::uint64_t v) {
+    v -= '0' * kEveryByte;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+}
+
+// Takes the decimal digits that follow in the current chunk straight from it,
+// without text_get's checks: no digit is a CR or the 0x1A mark. Eight at a
+// time while they last; a magnitude already saturated stays so. True when the
+// number ends there, before a byte that text_get would deliver as it is,
+// which then stays in the stream. False at a CR or the chunk's end, where
+// text_get takes over.
+bool take_chunk_digits(TextReader& stream, std::uint64_t& magnitude) {
+    if (stream.pushed_back != kEndOfStream) return false;
+    const unsigned char* p = stream.next;
+    for (; static_cast<std::size_t>(stream.end - p) >= kDigitBlock && is_digit_block(load_block(p));
+         p += kDigitBlock) {
+        if (magnitude < kSaturated)
+            magnitude = magnitude * 100000000 + digit_block_value(load_block(p));
+    }
+    for (; p != stream.end && is_ascii_digit(*p); ++p)
+        accumulate(magnitude, 10, *p - '0');
+    stream.next = p;
+    return p != stream.end && !is_text_mode_special(*p);
 }
 
 }  // namespace
@@ -72,6 +122,10 @@ bool scan_integer(TextReader& stream, std::int32_t& number) {
     for (int d = digit_value(c, base); d >= 0; d = digit_value(c, base)) {
         accumulate(magnitude, base, d);
         any_digit = true;
+        if (base == 10 && take_chunk_digits(stream, magnitude)) {
+            number = clamp_signed(magnitude, negative);
+            return true;
+        }
         c = text_get(stream);
     }
     text_unget(stream, c);

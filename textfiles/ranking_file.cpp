@@ -36,6 +36,10 @@ struct RankingReader {
     TableKind table;
     int category;
     int entry;
+    // Every name is read here. Zeroed once, it never holds a byte that was
+    // not set, so a name goes into its field in one copy of the field's
+    // width (see keep_name).
+    char value[kTextBufferSize];
 };
 
 // Records the first refusal; `offset` is 0-based. Always false.
@@ -63,11 +67,18 @@ bool check_name(RankingReader& r, Field field, const char* value, const FieldSpa
                   static_cast<std::int64_t>(length), static_cast<std::int64_t>(field_size - 1));
 }
 
-bool read_text(RankingReader& r, const FieldPattern& pattern, char (&buffer)[kTextBufferSize],
-               FieldSpan& span) {
+// Reads a name into r.value.
+bool read_text(RankingReader& r, const FieldPattern& pattern, FieldSpan& span) {
     std::uint64_t start = text_position(r.stream);
-    if (read_text_field(r.stream, pattern, buffer, sizeof buffer, r.trace, &span)) return true;
+    if (read_text_field(r.stream, pattern, r.value, sizeof r.value, r.trace, &span)) return true;
     return refuse_missing(r, pattern.field, start);
+}
+
+// Copies a name that check_name let through, NUL and all, from r.value into
+// a field of `size` bytes. A fixed-size copy costs less than one that stops
+// at the NUL; the field's bytes after the NUL are of no account.
+void keep_name(const RankingReader& r, char* field, std::size_t size) {
+    std::memcpy(field, r.value, size);
 }
 
 bool read_score(RankingReader& r, std::int32_t& score) {
@@ -80,17 +91,17 @@ bool read_score(RankingReader& r, std::int32_t& score) {
 // Reads "$name~score" pieces up to the byte that ends the category. Entries
 // after the tenth are read to stay in step, then dropped.
 bool read_entries(RankingReader& r, Category& category) {
-    char buffer[kTextBufferSize];
     FieldSpan span = {0, 0};
     for (r.entry = 0;; ++r.entry) {
-        if (!read_text(r, kPlayerNamePattern, buffer, span)) return false;
+        if (!read_text(r, kPlayerNamePattern, span)) return false;
         bool kept = r.entry < kMaxEntries;
-        if (kept && !check_name(r, Field::PlayerName, buffer, span, kPlayerNameSize)) return false;
+        if (kept && !check_name(r, Field::PlayerName, r.value, span, kPlayerNameSize)) return false;
         std::int32_t score = 0;
         if (!read_score(r, score)) return false;
         if (kept) {
-            copy_name(category.entries[r.entry].player, kPlayerNameSize, buffer);
-            category.entries[r.entry].score = score;
+            RankEntry& entry = category.entries[r.entry];
+            keep_name(r, entry.player, sizeof entry.player);
+            entry.score = score;
         }
         // "$" means another entry; any other byte, or the end, closes the category.
         if (text_get(r.stream) != '$') break;
@@ -107,11 +118,10 @@ bool read_category(RankingReader& r, const TableFormat& format, Category& catego
     std::uint64_t start = text_position(r.stream);
     if (!read_int_field(r.stream, format.index, index_ignored, r.trace))
         return refuse_missing(r, format.index.field, start);
-    char buffer[kTextBufferSize];
     FieldSpan span = {0, 0};
-    if (!read_text(r, kCategoryNamePattern, buffer, span)) return false;
-    if (!check_name(r, Field::CategoryName, buffer, span, kCategoryNameSize)) return false;
-    copy_name(category.name, kCategoryNameSize, buffer);
+    if (!read_text(r, kCategoryNamePattern, span)) return false;
+    if (!check_name(r, Field::CategoryName, r.value, span, kCategoryNameSize)) return false;
+    keep_name(r, category.name, sizeof category.name);
     return read_entries(r, category);
 }
 
@@ -142,10 +152,10 @@ void write_table(TextWriter& out, const TableFormat& format, const RankTable& ta
         text_put_string(out, format.index_key);
         text_put_int(out, i);
         text_put(out, '=');
-        text_put_string(out, category.name);
+        text_put_field(out, category.name, sizeof category.name);
         for (int j = 0; j < category.entry_count; ++j) {
             text_put(out, '$');
-            text_put_string(out, category.entries[j].player);
+            text_put_field(out, category.entries[j].player, sizeof category.entries[j].player);
             text_put(out, '~');
             text_put_int(out, category.entries[j].score);
         }
@@ -158,7 +168,7 @@ void write_table(TextWriter& out, const TableFormat& format, const RankTable& ta
 bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace,
                   LoadRefusal& refusal) {
     refusal = kNoRefusal;
-    RankingReader r = {stream, trace, refusal, TableKind::Unset, -1, -1};
+    RankingReader r = {stream, trace, refusal, TableKind::Unset, -1, -1, {}};
     if (!read_table(r, kStandardFormat, state.standard)) return false;
     if (!read_table(r, kNonStandardFormat, state.non_standard)) return false;
     // Whatever follows the last category ("ZZ=dfg" in our own files) is ignored,

@@ -422,6 +422,72 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
     std::remove(path.c_str());
 }
 
+// Two names in a row, the first ending at every place from well before the
+// end of the file's first chunk to just past it, so that each name's
+// terminator, and its last byte, falls on either side of the boundary: a
+// name taken whole must end inside the chunk, or be left to the byte-by-byte
+// way, with the same trace and value.
+TEST(ScanField, NamesEndingAroundTheChunkBoundary) {
+    PatternOf name(kW + "~", ScanMode::Text);
+    const FieldPattern& fp = name;
+    for (std::size_t first = kReadChunkSize - 24; first <= kReadChunkSize + 1; ++first) {
+        std::string input = std::string(first, 'a') + "~" + std::string(20, 'b') + "~-5$";
+        std::string path = temp_file(input);
+        auto reader = std::make_unique<TextReader>();
+        ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
+        TraceCapture trace(8u << 20);
+        std::string want_trace;
+        std::string rest = input;
+        for (int call = 0; call < 2; ++call) {
+            std::uint64_t offset = input.size() - rest.size();
+            Expected want = expected_scan(rest, "", fp.terminator, fp.mode, 64);
+            want.span.start += offset;
+            std::vector<char> value(64);
+            FieldSpan span = kUnsetSpan;
+            std::string name_of =
+                "first " + std::to_string(first) + " call " + std::to_string(call);
+            EXPECT_TRUE(scan_field(*reader, fp, value.data(), value.size(), trace.writer(), &span))
+                << name_of;
+            EXPECT_EQ(std::string(value.data()), want.value) << name_of;
+            EXPECT_EQ(span.start, want.span.start) << name_of;
+            EXPECT_EQ(span.length, want.span.length) << name_of;
+            want_trace += want.trace;
+            rest = rest.substr(want.stop);
+        }
+        EXPECT_EQ(trace.text(), want_trace) << "first " << first;
+        EXPECT_EQ(text_get(*reader), '-') << "first " << first;
+        text_reader_close(*reader);
+        std::remove(path.c_str());
+    }
+}
+
+// A name whose terminator stands just where the trace buffer's room for
+// records ends: its record must wait for the flush, never go past the
+// buffer, whose bytes after its capacity are watched.
+TEST(ScanField, NameEndingWhereTheTraceRoomEnds) {
+    PatternOf name(kW + "~", ScanMode::Text);
+    for (std::size_t capacity = kTraceRecordMax; capacity <= 8 * kTraceRecordMax; ++capacity) {
+        std::string input = std::string(capacity / kTraceRecordMax, 'a') + "~tail";
+        Expected want = expected_scan(input, "", '~', ScanMode::Text, 64);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        std::vector<unsigned char> buffer(capacity + 16, '#');
+        TextWriter trace;
+        text_writer_init(trace, buffer.data(), capacity, out);
+        StringStream stream(input);
+        std::vector<char> value(64);
+        EXPECT_TRUE(scan_field(stream.reader(), name, value.data(), value.size(), trace))
+            << capacity;
+        EXPECT_TRUE(text_writer_flush(trace));
+        EXPECT_EQ(read_whole(out), want.trace) << capacity;
+        EXPECT_EQ(std::string(buffer.begin() + static_cast<long>(capacity), buffer.end()),
+                  std::string(16, '#'))
+            << capacity;
+        EXPECT_EQ(stream.rest(), "tail") << capacity;
+        std::fclose(out);
+    }
+}
+
 // The unit tests run twice, once as built for the processor and once with
 // the portable path forced: each must test the path it names.
 TEST(ScanField, RunsTakeThePathTheBuildAsksFor) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,28 @@ TEST(ScanInteger, PercentIConversion) {
         {"0x7FFFFFFF&", true, INT32_MAX, "&"},
         {"-0x80000000&", true, INT32_MIN, "&"},
         {"037777777777&", true, INT32_MAX, "&"},
+        // Digits go eight at a time: a block must stop at any byte that is
+        // no digit, the neighbours of 0-9 and bytes whose low half is a digit.
+        {"12345678&", true, 12345678, "&"},
+        {"123456789&", true, 123456789, "&"},
+        {"1234567890123456&", true, INT32_MAX, "&"},
+        {"4294967295&", true, INT32_MAX, "&"},
+        {"-4294967296&", true, INT32_MIN, "&"},
+        {"00000000000000000017&", true, 15, "&"},
+        {"1234567:9&", true, 1234567, ":9&"},
+        {"1234567/9&", true, 1234567, "/9&"},
+        {"12345\xFA"
+         "678&",
+         true, 12345,
+         "\xFA"
+         "678&"},
+        {"1234\xB5"
+         "678&",
+         true, 1234,
+         "\xB5"
+         "678&"},
+        {"123456789\r0&", true, 1234567890, "&"},
+        {"12345678", true, 12345678, ""},
         {"", false, 99, ""},
         {"-", false, 99, ""},
         {"-&", false, 99, "&"},
@@ -86,6 +110,47 @@ TEST(ScanInteger, PercentIConversion) {
         EXPECT_EQ(scan_integer(stream.reader(), number), c.found) << c.input;
         EXPECT_EQ(number, c.number) << c.input;
         EXPECT_EQ(stream.rest(), c.rest) << c.input;
+    }
+}
+
+// A file of its own for each test, so that tests may run side by side.
+std::string temp_file(const std::string& bytes) {
+    std::string path = std::string("integer_text_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tmp";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// A number at every place around the end of the file's first chunk, with
+// and without a CR inside it: the digits taken straight from the chunk stop
+// at its end or at the CR, and the stream then goes on with the rest of the
+// number, leaving the byte after it where text_position says.
+TEST(ScanInteger, NumbersAcrossTheChunkBoundary) {
+    const std::string number = "-1234567890";
+    for (std::size_t cr_at = 1; cr_at <= number.size(); ++cr_at) {
+        for (std::size_t lead = kReadChunkSize - number.size() - 1; lead <= kReadChunkSize + 1;
+             ++lead) {
+            std::string text = number;
+            if (cr_at < number.size()) text.insert(cr_at, "\r");
+            std::string input = std::string(lead, ' ') + text + "$7";
+            std::string path = temp_file(input);
+            auto reader = std::make_unique<TextReader>();
+            ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
+            std::int32_t value = 99;
+            std::string name = "lead " + std::to_string(lead) + " cr at " + std::to_string(cr_at);
+            EXPECT_TRUE(scan_integer(*reader, value)) << name;
+            EXPECT_EQ(value, -1234567890) << name;
+            EXPECT_EQ(text_position(*reader), lead + text.size()) << name;
+            EXPECT_EQ(text_get(*reader), '$') << name;
+            EXPECT_EQ(text_get(*reader), '7') << name;
+            EXPECT_EQ(text_get(*reader), kEndOfStream) << name;
+            text_reader_close(*reader);
+            std::remove(path.c_str());
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -218,6 +220,8 @@ TEST(TextWriter, IntegersAsPercentI) {
         {120, "120"},
         {INT32_MAX, "2147483647"},
         {INT32_MIN, "-2147483648"},
+        {LLONG_MAX, "9223372036854775807"},
+        {LLONG_MIN, "-9223372036854775808"},
     };
     for (const auto& [value, text] : cases) {
         unsigned char buffer[32];
@@ -226,6 +230,85 @@ TEST(TextWriter, IntegersAsPercentI) {
         text_put_int(w, value);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), text);
     }
+}
+
+// A memory writer keeps what fits of a number and fails, and the bytes past
+// its capacity stay untouched, however little room there is; behind other
+// bytes, the number follows them.
+TEST(TextWriter, IntegersInEveryRoom) {
+    for (long long value : {-1000000000LL, 42LL, LLONG_MIN}) {
+        std::string text = std::to_string(value);
+        for (std::size_t capacity = 0; capacity <= 2 + text.size() + 24; ++capacity) {
+            std::vector<unsigned char> buffer(capacity + 1, '#');
+            TextWriter w;
+            text_writer_init(w, buffer.data(), capacity, nullptr);
+            text_put_string(w, "=");
+            text_put_int(w, value);
+            text_put(w, '&');
+            std::string whole = "=" + text + "&";
+            std::size_t kept = std::min(whole.size(), capacity);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), w.length),
+                      whole.substr(0, kept))
+                << value << " in " << capacity;
+            EXPECT_EQ(w.failed, kept < whole.size()) << value << " in " << capacity;
+            EXPECT_EQ(buffer[capacity], '#') << value << " in " << capacity;
+        }
+    }
+}
+
+// text_put_field writes what text_put_string writes, in every room a memory
+// writer may have left, and through a file writer that flushes.
+TEST(TextWriter, FieldsAsStrings) {
+    struct FieldCase {
+        std::string text;
+        std::size_t size;
+    };
+    const std::vector<FieldCase> cases = {
+        {"Luis", 40},
+        {std::string(39, 'p'), 40},
+        {std::string(31, 'c'), 32},
+        {"a\nb\n", 40},
+        {"\n", 32},
+        {"", 40},
+    };
+    for (const FieldCase& c : cases) {
+        std::vector<char> field(c.size, 'z');
+        std::copy(c.text.begin(), c.text.end(), field.begin());
+        field[c.text.size()] = '\0';
+        for (std::size_t capacity = 0; capacity <= 2 * c.size + 2; ++capacity) {
+            std::vector<unsigned char> want(capacity + 1, '#');
+            std::vector<unsigned char> got(capacity + 1, '#');
+            TextWriter w_want;
+            TextWriter w_got;
+            text_writer_init(w_want, want.data(), capacity, nullptr);
+            text_writer_init(w_got, got.data(), capacity, nullptr);
+            text_put_string(w_want, c.text.c_str());
+            text_put_field(w_got, field.data(), field.size());
+            EXPECT_EQ(std::string(got.begin(), got.begin() + static_cast<long>(w_got.length)),
+                      std::string(want.begin(), want.begin() + static_cast<long>(w_want.length)))
+                << c.text << " in " << capacity;
+            EXPECT_EQ(w_got.failed, w_want.failed) << c.text << " in " << capacity;
+            EXPECT_EQ(got[capacity], '#') << c.text << " in " << capacity;
+        }
+    }
+
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    unsigned char buffer[5];
+    TextWriter w;
+    text_writer_init(w, buffer, sizeof buffer, f);
+    char field[8] = "ab\ncd";
+    for (int i = 0; i < 10; ++i)
+        text_put_field(w, field, sizeof field);
+    EXPECT_TRUE(text_writer_flush(w));
+    std::rewind(f);
+    std::string got(100, '\0');
+    got.resize(std::fread(&got[0], 1, got.size(), f));
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "ab\r\ncd";
+    EXPECT_EQ(got, expected);
+    std::fclose(f);
 }
 
 }  // namespace
