@@ -6,10 +6,16 @@
 // memory use does not depend on the size of a file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__) && !defined(RANKING_PORTABLE_SCAN)
+#define RANKING_TEXT_SSE2 1
+#include <emmintrin.h>
+#endif
 
 constexpr int kEndOfStream = -1;
 constexpr unsigned char kCarriageReturn = 0x0D;
@@ -132,6 +138,33 @@ inline void text_put(TextWriter& writer, unsigned char c) {
 // Appends the bytes of a NUL-terminated string, in text mode.
 void text_put_string(TextWriter& writer, const char* text);
 
+// The length of the NUL-terminated string in a field of `size` bytes, or
+// `size` when the string holds an LF; the NUL must lie within the field.
+// With SSE2, 16 bytes at a time are tested for both in one pass, where
+// strlen and then memchr take two; the last block may overlap the one before,
+// whose bytes are then known to hold neither.
+inline std::size_t field_length_without_lf(const char* field, std::size_t size) {
+#ifdef RANKING_TEXT_SSE2
+    constexpr std::size_t kBlock = 16;
+    if (size >= kBlock) {
+        const __m128i line_feeds = _mm_set1_epi8(static_cast<char>(kLineFeed));
+        for (std::size_t at = 0;; at = std::min(at + kBlock, size - kBlock)) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
+            __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                         _mm_cmpeq_epi8(bytes, line_feeds));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (mask != 0) {
+                std::size_t first = at + static_cast<std::size_t>(__builtin_ctz(mask));
+                return field[first] == '\0' ? first : size;
+            }
+            if (at == size - kBlock) break;
+        }
+    }
+#endif
+    std::size_t length = std::strlen(field);
+    return std::memchr(field, kLineFeed, length) != nullptr ? size : length;
+}
+
 // Appends the NUL-terminated string held in a field of `size` bytes, in text
 // mode, as text_put_string does. The NUL must lie within the field and every
 // byte of the field must be readable: a short string then goes in one copy
@@ -139,9 +172,12 @@ void text_put_string(TextWriter& writer, const char* text);
 // NUL (the bytes past it land where the next writes go).
 // Inline, so that the copy of a field of known size is a few moves.
 inline void text_put_field(TextWriter& writer, const char* field, std::size_t size) {
-    std::size_t length = std::strlen(field);
-    if (writer.capacity - writer.length < size ||
-        std::memchr(field, kLineFeed, length) != nullptr) {
+    if (writer.capacity - writer.length < size) {
+        text_put_string(writer, field);
+        return;
+    }
+    std::size_t length = field_length_without_lf(field, size);
+    if (length == size) {
         text_put_string(writer, field);
         return;
     }

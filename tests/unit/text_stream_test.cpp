@@ -232,6 +232,31 @@ TEST(TextWriter, IntegersAsPercentI) {
     }
 }
 
+// Every count of digits, at both of its ends and on both signs, and the
+// values around 2^32, where the 64-bit steps hand over to the 32-bit ones.
+TEST(TextWriter, IntegersAtEveryLength) {
+    std::vector<long long> values = {4294967295LL,   4294967296LL,         4294967297LL,
+                                     99999999LL,     100000000LL,          4200000000LL,
+                                     429496729599LL, 1000000000000000000LL};
+    for (long long power = 1; power <= LLONG_MAX / 10; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power * 10 - 1);
+        values.push_back(power + power / 2 + 7);
+    }
+    for (long long value : std::vector<long long>(values))
+        values.push_back(-value);
+    for (long long value : values) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lli", value);
+        unsigned char buffer[32];
+        TextWriter w;
+        text_writer_init(w, buffer, sizeof buffer, nullptr);
+        text_put_int(w, value);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), expected) << value;
+    }
+}
+
 // A memory writer keeps what fits of a number and fails, and the bytes past
 // its capacity stay untouched, however little room there is; behind other
 // bytes, the number follows them.
@@ -257,22 +282,43 @@ TEST(TextWriter, IntegersInEveryRoom) {
 }
 
 // text_put_field writes what text_put_string writes, in every room a memory
-// writer may have left, and through a file writer that flushes.
+// writer may have left, and through a file writer that flushes. The bytes
+// after the NUL are `filler`; a NUL or an LF falls on each side of every
+// 16-byte block edge, in the last block that overlaps the one before, and in
+// fields too short for a block.
 TEST(TextWriter, FieldsAsStrings) {
     struct FieldCase {
         std::string text;
         std::size_t size;
+        char filler;
     };
     const std::vector<FieldCase> cases = {
-        {"Luis", 40},
-        {std::string(39, 'p'), 40},
-        {std::string(31, 'c'), 32},
-        {"a\nb\n", 40},
-        {"\n", 32},
-        {"", 40},
+        {"Luis", 40, 'z'},
+        {std::string(39, 'p'), 40, 'z'},
+        {std::string(31, 'c'), 32, 'z'},
+        {"a\nb\n", 40, 'z'},
+        {"\n", 32, 'z'},
+        {"", 40, 'z'},
+        {"Luis", 40, '\n'},
+        {std::string(15, 'e'), 40, '\n'},
+        {std::string(16, 'e'), 40, '\n'},
+        {std::string(17, 'e'), 40, '\n'},
+        {std::string(15, 'e') + "\n", 40, 'z'},
+        {std::string(16, 'e') + "\n", 40, 'z'},
+        {std::string(25, 'e'), 40, '\n'},
+        {std::string(30, 'e') + "\n", 40, 'z'},
+        {std::string(38, 'e') + "\n", 40, 'z'},
+        {std::string(15, 'f'), 16, 'z'},
+        {std::string(14, 'f') + "\n", 16, 'z'},
+        {"", 16, '\n'},
+        {std::string(16, 'g'), 17, 'z'},
+        {std::string(15, 'g') + "\n", 17, 'z'},
+        {"abc", 8, '\n'},
+        {"a\nb", 8, 'z'},
+        {"", 1, 'z'},
     };
     for (const FieldCase& c : cases) {
-        std::vector<char> field(c.size, 'z');
+        std::vector<char> field(c.size, c.filler);
         std::copy(c.text.begin(), c.text.end(), field.begin());
         field[c.text.size()] = '\0';
         for (std::size_t capacity = 0; capacity <= 2 * c.size + 2; ++capacity) {
