@@ -167,6 +167,15 @@ std::uint64_t offset_of(const TextReader& stream, const unsigned char* at) {
     return stream.base_offset + static_cast<std::uint64_t>(at - stream.base);
 }
 
+// The rest of the current chunk, as far as the trace has room for the
+// records of its bytes.
+Span chunk_span(const TextReader& stream, const TextWriter& out) {
+    std::size_t bytes = static_cast<std::size_t>(stream.end - stream.next);
+    std::size_t room = out.capacity - out.length;
+    if (room / kTraceRecordMax < bytes) bytes = room / kTraceRecordMax;
+    return {stream.next, stream.next + bytes, out.data + out.length};
+}
+
 // The fast way through the bytes of the current chunk that text mode
 // delivers as they are, for as long as the trace buffer has room for their
 // records. The scan and both positions live in locals meanwhile: a store
@@ -174,10 +183,7 @@ std::uint64_t offset_of(const TextReader& stream, const unsigned char* at) {
 // reloaded after every byte. Returns how many bytes it took.
 std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     if (stream.pushed_back != kEndOfStream) return 0;
-    std::size_t bytes = static_cast<std::size_t>(stream.end - stream.next);
-    std::size_t room = out.capacity - out.length;
-    if (room / kTraceRecordMax < bytes) bytes = room / kTraceRecordMax;
-    Span span = {stream.next, stream.next + bytes, out.data + out.length};
+    Span span = chunk_span(stream, out);
     Scan local = scan;
     while (local.state != ScanState::Done) {
         if (local.state == ScanState::Seeking) run_seeking(span, local.key[0]);
@@ -205,10 +211,7 @@ bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
     if (scan.mode != ScanMode::Text || scan.key_length != 0 || scan.terminator != scan.value_end ||
         stream.pushed_back != kEndOfStream)
         return false;
-    std::size_t bytes = static_cast<std::size_t>(stream.end - stream.next);
-    std::size_t room = out.capacity - out.length;
-    if (room / kTraceRecordMax < bytes) bytes = room / kTraceRecordMax;
-    Span span = {stream.next, stream.next + bytes, out.data + out.length};
+    Span span = chunk_span(stream, out);
     take_run(span, ScanState::Value, scan.value_end);
     if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
         return false;
