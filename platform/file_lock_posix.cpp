@@ -6,24 +6,20 @@
 #include <cerrno>
 
 #include "platform/file_lock.h"
+#include "platform/posix_open.h"
 #include "platform/target_path.h"
 
 namespace {
 
-constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
-
 // Opens an existing regular file for reading, or for writing when it does not
 // let us read it; flock works on either. -1 when neither opens, or on
-// anything but a regular file. O_NONBLOCK keeps a FIFO from hanging the open.
+// anything but a regular file. A link is never followed: the lock file is
+// the file named, whatever may be planted under its name.
 int open_regular(const char* path, int extra_flags, mode_t mode) {
-    int fd = ::open(path, O_RDONLY | kOpenFlags | extra_flags, mode);
-    if (fd < 0 && errno == EACCES) fd = ::open(path, O_WRONLY | kOpenFlags);
-    if (fd < 0) return -1;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
+    OpenFailure failure = OpenFailure::None;
+    int fd = open_regular_file(path, O_RDONLY | O_NOFOLLOW | extra_flags, mode, failure);
+    if (fd < 0 && failure == OpenFailure::Refused && errno == EACCES)
+        fd = open_regular_file(path, O_WRONLY | O_NOFOLLOW, 0, failure);
     return fd;
 }
 

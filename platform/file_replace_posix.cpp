@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/posix_open.h"
 #include "platform/target_path.h"
 
 namespace {
@@ -120,25 +121,12 @@ bool replace_through_temporary(int original, const char* path, const unsigned ch
     return true;
 }
 
-// Opens the file for writing, never blocking on a FIFO; -1 unless it is a
-// regular file.
-int open_original(const char* path) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    struct stat info;
-    int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 }  // namespace
 
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
-    int original = open_original(path);
+    // Never blocking on a FIFO, and only over a regular file.
+    OpenFailure failure = OpenFailure::None;
+    int original = open_regular_file(path, O_WRONLY | O_CREAT, 0666, failure);
     if (original < 0) return false;
     bool refused = false;
     bool replaced = replace_through_temporary(original, path, data, size, refused);

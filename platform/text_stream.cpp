@@ -9,8 +9,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix_open.h"
 #endif
 
 namespace {
@@ -122,23 +123,11 @@ std::FILE* open_regular(const char* path, OpenFailure& failure) {
 }
 #else
 // A FIFO would hang the open and a device may never end: only a regular file
-// is read. O_NONBLOCK keeps the open from waiting for a FIFO's writer; it is
-// cleared once the file is known to be regular.
+// is read.
 std::FILE* open_regular(const char* path, OpenFailure& failure) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
-        return nullptr;
-    }
-    struct stat info;
-    int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        failure = OpenFailure::NotRegular;
-        return nullptr;
-    }
-    std::FILE* file = nullptr;
-    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "rb");
+    int fd = open_regular_file(path, O_RDONLY, 0, failure);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         ::close(fd);
         failure = OpenFailure::Refused;

@@ -1,0 +1,12 @@
+// Opening a path only as a regular file, without blocking on a FIFO (POSIX).
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/text_stream.h"
+
+// Opens `path` with `flags` (O_NONBLOCK and O_CLOEXEC added) and `mode`, so
+// that a FIFO cannot hang the open; anything but a regular file is closed
+// again. The descriptor comes back blocking. -1 on failure, with `failure`
+// saying why; after a failed open errno is the open's.
+int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& failure);
