@@ -348,22 +348,6 @@ TEST(ScanField, AgreesWithByteModelWherever) {
     }
 }
 
-// A file of its own for each test, so that tests may run side by side.
-std::string temp_file(const std::string& bytes) {
-    std::string path = std::string("field_scanner_") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-#ifdef RANKING_PORTABLE_SCAN
-                       "_portable" +
-#endif
-                       ".tmp";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f == nullptr) return path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 std::string read_whole(std::FILE* f) {
     std::string out;
     std::rewind(f);
@@ -380,7 +364,7 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
     std::string input = "x" + std::string(kReadChunkSize - 21, 'v') + "$" + std::string(40, 'w') +
                         "\r" + std::string(kReadChunkSize, 'u') + "$" +
                         std::string(kReadChunkSize - 3, 'y') + "$\nKEY=abc$z";
-    std::string path = temp_file(input);
+    std::string path = write_test_file("input", input);
     PatternOf name(kW + "$", ScanMode::Text);
     PatternOf keyed("KEY=" + kW + "$", ScanMode::Text);
     // 112 bytes is the least room for a block of 16 records.
@@ -432,7 +416,7 @@ TEST(ScanField, NamesEndingAroundTheChunkBoundary) {
     const FieldPattern& fp = name;
     for (std::size_t first = kReadChunkSize - 24; first <= kReadChunkSize + 1; ++first) {
         std::string input = std::string(first, 'a') + "~" + std::string(20, 'b') + "~-5$";
-        std::string path = temp_file(input);
+        std::string path = write_test_file("input", input);
         auto reader = std::make_unique<TextReader>();
         ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
         TraceCapture trace(8u << 20);

@@ -113,18 +113,6 @@ TEST(ScanInteger, PercentIConversion) {
     }
 }
 
-// A file of its own for each test, so that tests may run side by side.
-std::string temp_file(const std::string& bytes) {
-    std::string path = std::string("integer_text_") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tmp";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f == nullptr) return path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 // A number at every place around the end of the file's first chunk, with
 // and without a CR inside it: the digits taken straight from the chunk stop
 // at its end or at the CR, and the stream then goes on with the rest of the
@@ -137,7 +125,7 @@ TEST(ScanInteger, NumbersAcrossTheChunkBoundary) {
             std::string text = number;
             if (cr_at < number.size()) text.insert(cr_at, "\r");
             std::string input = std::string(lead, ' ') + text + "$7";
-            std::string path = temp_file(input);
+            std::string path = write_test_file("input", input);
             auto reader = std::make_unique<TextReader>();
             ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
             std::int32_t value = 99;

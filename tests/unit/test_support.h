@@ -2,6 +2,9 @@
 // patterns in the files' own notation and a ranking state off the stack.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,4 +87,26 @@ class PatternOf {
 inline RankingState& test_state() {
     static auto state = std::make_unique<RankingState>();
     return *state;
+}
+
+// A file name of the running test's own, so that tests, and the two builds
+// of a test file (one with the portable scan), may run side by side.
+inline std::string test_file_name(const std::string& what) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "_" + test->name() + "_" + what;
+#ifdef RANKING_PORTABLE_SCAN
+    name += "_portable";
+#endif
+    return name + ".tmp";
+}
+
+// Writes `bytes` to test_file_name(what) and returns that name.
+inline std::string write_test_file(const std::string& what, const std::string& bytes) {
+    std::string path = test_file_name(what);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f == nullptr) return path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
 }

@@ -51,14 +51,6 @@ TEST(TextReader, MemoryStreamAppliesTextMode) {
     }
 }
 
-std::string write_temp_file(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen(name.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return name;
-}
-
 std::string read_file_through_reader(const std::string& path, bool* failed = nullptr) {
     auto reader = std::make_unique<TextReader>();
     EXPECT_TRUE(text_reader_open(*reader, path.c_str()));
@@ -82,7 +74,7 @@ TEST(TextReader, FileStreamAppliesTextModeAcrossChunks) {
         "\x1A"
         "after the mark";
 
-    std::string path = write_temp_file("text_stream_chunks.tmp", input);
+    std::string path = write_test_file("chunks", input);
     bool failed = true;
     EXPECT_EQ(read_file_through_reader(path, &failed), expected);
     EXPECT_FALSE(failed);
@@ -99,10 +91,13 @@ TEST(TextReader, MissingFileOrDirectoryDoesNotOpen) {
 // Opening returns at once for what is no regular file; a link to a regular
 // file opens as the file.
 TEST(TextReader, OnlyRegularFilesOpen) {
-    const char* fifo = "text_stream_fifo.tmp";
-    const char* fifo_with_writer = "text_stream_fifo_writer.tmp";
-    const char* link = "text_stream_link.tmp";
-    std::string target = write_temp_file("text_stream_target.tmp", "abc");
+    const std::string fifo_name = test_file_name("fifo");
+    const std::string fifo_with_writer_name = test_file_name("fifo_writer");
+    const std::string link_name = test_file_name("link");
+    const char* fifo = fifo_name.c_str();
+    const char* fifo_with_writer = fifo_with_writer_name.c_str();
+    const char* link = link_name.c_str();
+    std::string target = write_test_file("target", "abc");
     std::remove(fifo);
     std::remove(fifo_with_writer);
     std::remove(link);
