@@ -27,7 +27,7 @@ struct ValueSink {
     std::size_t room;  // capacity - 1
     std::size_t length;
     std::uint64_t seen;
-    bool plain;  // no NUL and no LF kept: the value goes to the trace as it is
+    bool plain;  // surely no NUL and no LF kept: the value goes to the trace as it is
 };
 
 void keep(ValueSink& sink, unsigned char c) {
@@ -56,8 +56,10 @@ void trace_value(TextWriter& out, const ValueSink& sink) {
     out.length += size;
 }
 
-// keep for each of `count` plain bytes at `bytes`, in one copy.
-void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count) {
+// keep for each of the `count` bytes at `bytes`, in one copy. `controls`
+// says that a byte below 0x1B, a NUL or an LF perhaps, may be among them.
+void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count, bool controls) {
+    if (controls) sink.plain = false;
     sink.seen += count;
     std::size_t room_left = sink.room - sink.length;
     std::size_t kept = count < room_left ? count : room_left;
@@ -72,7 +74,7 @@ struct Scan {
     std::size_t key_length;
     int terminator;
     ScanMode mode;
-    unsigned char value_end;  // the terminator, or a byte that is never plain
+    unsigned char value_end;  // the terminator, or CR, which ends every run anyway
     std::size_t p;
     ScanState state;
     ValueSink sink;
@@ -138,9 +140,9 @@ void run_seeking(Span& span, unsigned char start) {
     take_run(span, ScanState::Seeking, start);
 }
 
-// In Text mode, once the key has matched, a plain byte that is not the
-// terminator does in Prefix what it does in Value: it is kept and the state
-// is Value. So a Text value's run may start at its first byte.
+// In Text mode, once the key has matched, a byte that is not the terminator
+// does in Prefix what it does in Value: it is kept and the state is Value.
+// So a Text value's run may start at its first byte.
 bool text_run_may_start(const Scan& scan) {
     if (scan.mode != ScanMode::Text) return false;
     return scan.state == ScanState::Value ||
@@ -153,13 +155,13 @@ bool text_run_may_start(const Scan& scan) {
 // stand in order.
 void run_text_value(Span& span, Scan& scan, std::uint64_t offset) {
     const unsigned char* first = span.next;
-    take_run(span, ScanState::Value, scan.value_end);
+    bool controls = take_run(span, ScanState::Value, scan.value_end);
     if (span.next == first) return;
     if (scan.state == ScanState::Prefix) {
         scan.state = ScanState::Value;
         scan.value_start = offset;
     }
-    keep_all(scan.sink, first, static_cast<std::size_t>(span.next - first));
+    keep_all(scan.sink, first, static_cast<std::size_t>(span.next - first), controls);
 }
 
 // Where the byte at `at`, in the current chunk, stands in the stored file.
@@ -202,8 +204,8 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
 }
 
 // Most fields of the ranking file are names: keyless Text fields whose
-// value, at least one plain byte, and terminator all stand in the current
-// chunk. Such a field is taken here whole, in one run and one record: step()
+// value, at least one byte a run takes, and terminator all stand in the
+// current chunk. Such a field is taken here whole, in one run and one record: step()
 // gives each value byte a Value record and the terminator a Done one (the
 // first byte is kept even if it is the terminator, hence "at least one").
 // False, with nothing taken, for any other field; scan_chunk does the rest.
@@ -212,11 +214,11 @@ bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
         stream.pushed_back != kEndOfStream)
         return false;
     Span span = chunk_span(stream, out);
-    take_run(span, ScanState::Value, scan.value_end);
+    bool controls = take_run(span, ScanState::Value, scan.value_end);
     if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
         return false;
     span.record = put_record(span.record, ScanState::Done, scan.value_end);
-    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next));
+    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next), controls);
     scan.value_start = offset_of(stream, stream.next);
     scan.state = ScanState::Done;
     stream.next = span.next + 1;

@@ -1,11 +1,12 @@
 // Trace records, one at a time and in whole runs.
 //
-// A run is a stretch of a scan where the state cannot change and every byte
-// is plain: above 0x1A (so no CR, 0x1A mark, LF or NUL) and not the one byte
-// that would end the run. Its records are all "(s,b)," with the same s, so
-// they need no state machine. With SSE2, which every x86-64 processor has,
-// 16 bytes are tested and traced at once; elsewhere, or with
-// RANKING_PORTABLE_SCAN defined, one at a time.
+// A run is a stretch of a scan where the state cannot change: every byte is
+// one that text mode delivers as it is (no CR, no 0x1A mark) and not the one
+// byte that would end the run. Its records are all "(s,b)," with the same s,
+// so they need no state machine. With SSE2, which every x86-64 processor has,
+// 16 bytes are tested and traced at once, NUL bytes included; an LF, whose
+// record is one byte longer, is traced on its own without leaving the run.
+// Elsewhere, or with RANKING_PORTABLE_SCAN defined, one byte at a time.
 #pragma once
 
 #include <cstddef>
@@ -45,11 +46,6 @@ struct Span {
     const unsigned char* stop;
     unsigned char* record;  // where the next trace record goes
 };
-
-// Whether a run may take `c`; `end` is the byte that ends it.
-inline bool is_plain(unsigned char c, unsigned char end) {
-    return c > kEndOfFileMark && c != end;
-}
 
 #ifdef RANKING_SCAN_SSE2
 constexpr std::ptrdiff_t kBlock = 16;
@@ -92,42 +88,73 @@ inline void put_block(unsigned char* at, __m128i bytes, const RecordParts& parts
     put_four(at + 12 * kPlainRecordSize, _mm_unpackhi_epi16(parts.opens, high), parts);
 }
 
-// Bit i set when byte i of `bytes` is not plain.
-inline unsigned not_plain(__m128i bytes, __m128i end) {
+// Bit i set when byte i of `bytes` lies below 0x1B or is `end`.
+inline unsigned low_or_end(__m128i bytes, __m128i end) {
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(kEndOfFileMark)), bytes);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, end))));
 }
 
-// Takes the span 16 bytes at a time while they are all plain, then the
-// plain bytes at the start of the first block that is not. All 16 records
-// are written either way; those of bytes not taken are overwritten later.
-// With 16 bytes left the span's room (7 bytes a byte) holds the 98 bytes a
-// block writes. True when a byte that is not plain stopped it, false when
-// fewer than 16 bytes are left.
-inline bool take_blocks(Span& span, ScanState state, unsigned char end) {
+// The bytes of a block that low_or_end marks and that hold a block up: `end`,
+// and of the bytes below 0x1B CR, LF and 0x1A (the others, NUL above all,
+// stay in the block). Sets `controls` when a byte below 0x1B stands before
+// the first of them.
+inline unsigned block_stops(__m128i bytes, __m128i end, bool& controls) {
+    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, end),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCarriageReturn)));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kLineFeed)));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFileMark)));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(kEndOfFileMark)), bytes);
+    auto lows = static_cast<unsigned>(_mm_movemask_epi8(low));
+    // The bits below the first stop; all of them when there is none.
+    if ((lows & ((mask & (0u - mask)) - 1u)) != 0) controls = true;
+    return mask;
+}
+
+// Takes the span 16 bytes at a time, up to the first CR, 0x1A or `end`, and
+// each LF, whose record does not fit the block, on its own. All 16 records
+// of a block are written either way; those of bytes not taken are
+// overwritten later. With 16 bytes left the span's room (7 bytes a byte)
+// holds the 98 bytes a block writes. Sets `controls` when it took a byte
+// below 0x1B. True when such a byte stopped it, false when fewer than 16
+// bytes are left.
+inline bool take_blocks(Span& span, ScanState state, unsigned char end, bool& controls) {
     const RecordParts parts = record_parts(state);
     const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
     while (span.stop - span.next >= kBlock) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.next));
-        unsigned stops = not_plain(bytes, ends);
+        unsigned stops = low_or_end(bytes, ends);
         put_block(span.record, bytes, parts);
+        // Most blocks hold no byte below 0x1B, and most runs end at `end`:
+        // the closer look only when the first byte marked is a low one.
+        if (stops != 0 && span.next[__builtin_ctz(stops)] <= kEndOfFileMark)
+            stops = block_stops(bytes, ends, controls);
         auto taken = static_cast<std::size_t>(stops == 0 ? kBlock : __builtin_ctz(stops));
         span.next += taken;
         span.record += taken * kPlainRecordSize;
-        if (stops != 0) return true;
+        if (stops == 0) continue;
+        if (*span.next != kLineFeed || end == kLineFeed) return true;
+        controls = true;
+        span.record = put_record(span.record, state, kLineFeed);
+        ++span.next;
     }
     return false;
 }
 #endif
 
-// Takes, with their records in `state`, the plain bytes at the start of the
-// span, up to the first byte that is not plain or the span's end.
-inline void take_run(Span& span, ScanState state, unsigned char end) {
+// Takes, with their records in `state`, the bytes at the start of the span
+// up to the first CR, 0x1A or `end`, or the span's end. True when it took a
+// byte below 0x1B (a NUL or an LF among them).
+inline bool take_run(Span& span, ScanState state, unsigned char end) {
+    bool controls = false;
 #ifdef RANKING_SCAN_SSE2
-    if (take_blocks(span, state, end)) return;
+    if (take_blocks(span, state, end, controls)) return controls;
 #endif
-    while (span.next != span.stop && is_plain(*span.next, end)) {
-        span.record = put_record(span.record, state, *span.next);
-        ++span.next;
+    for (; span.next != span.stop; ++span.next) {
+        unsigned char c = *span.next;
+        if (c == end || is_text_mode_special(c)) break;
+        if (c <= kEndOfFileMark) controls = true;
+        span.record = put_record(span.record, state, c);
     }
+    return controls;
 }
