@@ -3,9 +3,11 @@
 // that cannot fill is the reference: the capacity may only cut the value,
 // never change the result, where the scan stops or its trace. Each trace
 // must hold one record per byte the scan took from the stream, and the value.
-// The whole scan is also checked against reference_scan, a plain byte-by-byte
-// reading of the state machine, for its result, value, trace, stop and where
-// the value began and how long it was (with the bytes past the capacity).
+// The whole scan is also checked against the scanner's model
+// (tests/support/scan_model.h), a plain byte-by-byte reading of the state
+// machine that the unit tests use too, for its result, value, trace, stop
+// and where the value began and how long it was (with the bytes past the
+// capacity).
 // scan_integer is checked against strtoll, an independent reading of the same
 // "%i" rules.
 //
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tests/support/scan_model.h"
 #include "textfiles/field_patterns.h"
 #include "textfiles/field_scanner.h"
 #include "textfiles/integer_text.h"
@@ -74,36 +77,18 @@ std::string traced() {
     return std::string(reinterpret_cast<const char*>(g_trace.data), g_trace.length);
 }
 
-std::string text_mode(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '\n') out.push_back('\r');
-        out.push_back(*p);
+// What a scan of g_cut took or may take, from where it started up to `to`:
+// the byte given back before it, if any, then the stream's bytes as text
+// mode delivers them. `position` was the stream's position then.
+DeliveredBytes delivered_since(int pushed_back, std::uint64_t position, const std::uint8_t* data,
+                               const unsigned char* from, const unsigned char* to) {
+    DeliveredBytes out;
+    if (pushed_back != kEndOfStream) {
+        out.bytes.push_back(static_cast<char>(pushed_back));
+        out.offsets.push_back(position);
     }
-    return out;
-}
-
-// The bytes a scan took: the byte given back before it, if any, then the
-// stream's bytes up to where it stopped, as text mode delivers them.
-std::string taken_bytes(int pushed_back, const unsigned char* from, const unsigned char* to) {
-    std::string out;
-    if (pushed_back != kEndOfStream) out.push_back(static_cast<char>(pushed_back));
-    for (const unsigned char* p = from; p != to && *p != kEndOfFileMark; ++p) {
-        if (*p != kCarriageReturn) out.push_back(static_cast<char>(*p));
-    }
-    return out;
-}
-
-// The offset in the stored bytes of each byte that taken_bytes gives, from a
-// stream over `data` whose position was `position` before the scan.
-std::vector<std::uint64_t> taken_offsets(int pushed_back, std::uint64_t position,
-                                         const unsigned char* data, const unsigned char* from,
-                                         const unsigned char* to) {
-    std::vector<std::uint64_t> out;
-    if (pushed_back != kEndOfStream) out.push_back(position);
-    for (const unsigned char* p = from; p != to && *p != kEndOfFileMark; ++p) {
-        if (*p != kCarriageReturn) out.push_back(static_cast<std::uint64_t>(p - data));
-    }
+    deliver(out, from, static_cast<std::size_t>(to - from),
+            static_cast<std::uint64_t>(from - data));
     return out;
 }
 
@@ -124,72 +109,9 @@ std::string check_trace(const std::string& trace, const std::string& taken, cons
         check(trace.compare(at, record.size(), record) == 0, "trace record wrong");
         at += record.size();
     }
-    check(trace.compare(at, std::string::npos, "PARSER: " + text_mode(value) + "\r\n") == 0,
+    check(trace.compare(at, std::string::npos, "PARSER: " + model_text_mode(value) + "\r\n") == 0,
           "trace does not end with the value");
     return trace.substr(0, at);
-}
-
-// What one scan gives: its result, its whole value, its trace, how many
-// delivered bytes it took and the value's span, when a value began.
-struct ReferenceScan {
-    bool found;
-    std::string value;
-    std::string trace;
-    std::size_t taken;
-    bool has_span;
-    FieldSpan span;
-};
-
-bool is_alnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// The state machine one byte at a time, over the bytes text mode delivers,
-// with nothing of the scanner's own fast paths.
-ReferenceScan reference_scan(const std::string& bytes, const std::vector<std::uint64_t>& offsets,
-                             const FieldPattern& pattern) {
-    enum { Seeking = 0, Prefix = 1, Value = 2, Done = 4 };
-    const std::string key = pattern.key;
-    ReferenceScan out = {false, "", "", 0, false, {0, 0}};
-    std::size_t p = 0;
-    int state = key.empty() ? Prefix : Seeking;
-    while (out.taken < bytes.size() && state != Done) {
-        std::uint64_t offset = offsets[out.taken];
-        auto c = static_cast<unsigned char>(bytes[out.taken++]);
-        int before = state;
-        if (state == Seeking) {
-            if (c == static_cast<unsigned char>(key[0])) {
-                p = 1;
-                state = Prefix;
-            }
-        } else if (state == Prefix) {
-            if (p == key.size()) {
-                out.value.push_back(static_cast<char>(c));
-                state = Value;
-            } else if (c != static_cast<unsigned char>(key[p])) {
-                p = 0;
-                state = Seeking;
-            } else {
-                ++p;
-            }
-        } else if (pattern.mode == ScanMode::Numeric && !is_alnum(c)) {
-            state = Done;
-        } else if (c == pattern.terminator) {
-            state = Done;
-        } else {
-            out.value.push_back(static_cast<char>(c));
-        }
-        if (state == Value && before != Value) out.span.start = offset;
-        out.trace += "(" + std::to_string(state) + ",";
-        if (c == '\n') out.trace.push_back('\r');
-        out.trace.push_back(static_cast<char>(c));
-        out.trace += "),";
-    }
-    out.found = state == Done || (state == Value && pattern.terminator == kNoTerminator);
-    out.has_span = state == Value || state == Done;
-    out.span.length = out.value.size();
-    out.trace += "PARSER: " + text_mode(out.value.c_str()) + "\r\n";
-    return out;
 }
 
 std::size_t bytes_left(TextReader& stream) {
@@ -288,19 +210,18 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
                   std::memcmp(cut.get(), whole.data(), cut_length) == 0,
               "the kept value is not the start of the whole value");
         if (checked_trace) {
-            ReferenceScan expected =
-                reference_scan(taken_bytes(pushed_back, from, g_cut.end),
-                               taken_offsets(pushed_back, position, data, from, g_cut.end), pc);
-            check(whole_ok == expected.found, "scan_field's result differs from the reference");
-            check(traced() == expected.trace, "scan_field's trace differs from the reference");
+            ModelScan expected = model_scan(
+                delivered_since(pushed_back, position, data, from, g_cut.end), 0, pc, whole.size());
+            check(whole_ok == expected.found, "scan_field's result differs from the model");
+            check(traced() == expected.trace, "scan_field's trace differs from the model");
             check(std::string(whole.data()) == expected.value.c_str(),
-                  "scan_field's value differs from the reference");
-            std::string taken = taken_bytes(pushed_back, from, g_cut.next);
-            check(taken.size() == expected.taken,
-                  "scan_field stopped elsewhere than the reference");
+                  "scan_field's value differs from the model");
+            std::string taken =
+                delivered_since(pushed_back, position, data, from, g_cut.next).bytes;
+            check(taken.size() == expected.taken, "scan_field stopped elsewhere than the model");
             FieldSpan unset = {kUnsetSpan, kUnsetSpan};
             check(same_span(span, expected.has_span ? expected.span : unset),
-                  "scan_field's span differs from the reference");
+                  "scan_field's span differs from the model");
             check(check_trace(cut_traced, taken, cut.get()) ==
                       check_trace(traced(), taken, whole.data()),
                   "the capacity changed the trace");

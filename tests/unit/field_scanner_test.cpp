@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/scan_model.h"
 #include "textfiles/trace_runs.h"
 
 namespace {
@@ -183,78 +184,6 @@ TEST(ReadIntField, FailureLeavesNumberUntouched) {
     EXPECT_EQ(number, 77);
 }
 
-// What scan_field must give, worked out one byte at a time from the table
-// beside step(), with nothing of the scanner's runs.
-struct Expected {
-    bool found;
-    std::string value;  // as kept in a buffer of the capacity, before its NUL
-    std::string trace;
-    std::string rest;  // what the stream still delivers afterwards
-    std::size_t stop;  // the input's bytes the scan went through, CR and all
-    bool has_span;
-    FieldSpan span;
-};
-
-std::string text_mode(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
-
-bool is_alnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-Expected expected_scan(const std::string& input, const std::string& key, int terminator,
-                       ScanMode mode, std::size_t capacity) {
-    enum { Seeking = 0, Prefix = 1, Value = 2, Done = 4 };
-    Expected out = {false, "", "", "", 0, false, {0, 0}};
-    std::string whole;
-    std::size_t p = 0;
-    int state = key.empty() ? Prefix : Seeking;
-    std::size_t at = 0;
-    for (; at < input.size() && input[at] != '\x1A' && state != Done; ++at) {
-        auto c = static_cast<unsigned char>(input[at]);
-        if (c == '\r') continue;
-        int before = state;
-        if (state == Seeking) {
-            if (c == static_cast<unsigned char>(key[0])) {
-                p = 1;
-                state = Prefix;
-            }
-        } else if (state == Prefix && p < key.size()) {
-            if (c == static_cast<unsigned char>(key[p])) {
-                ++p;
-            } else {
-                p = 0;
-                state = Seeking;
-            }
-        } else if (state == Prefix ||
-                   !((mode == ScanMode::Numeric && !is_alnum(c)) || c == terminator)) {
-            whole.push_back(static_cast<char>(c));
-            state = Value;
-        } else {
-            state = Done;
-        }
-        if (state == Value && before != Value) out.span.start = at;
-        out.trace += "(" + std::to_string(state) + "," +
-                     text_mode(std::string(1, static_cast<char>(c))) + "),";
-    }
-    out.stop = at;
-    for (; at < input.size() && input[at] != '\x1A'; ++at) {
-        if (input[at] != '\r') out.rest.push_back(input[at]);
-    }
-    out.found = state == Done || (state == Value && terminator == kNoTerminator);
-    out.value = whole.substr(0, capacity - 1);
-    out.has_span = state == Value || state == Done;
-    out.span.length = whole.size();
-    out.trace += "PARSER: " + text_mode(out.value.substr(0, out.value.find('\0'))) + "\r\n";
-    return out;
-}
-
 // One scan_field call and everything it leaves.
 struct Scanned {
     bool found;
@@ -281,12 +210,13 @@ Scanned scan(TextReader& reader, const FieldPattern& pattern, std::size_t capaci
     return {found, value, rest, span};
 }
 
+// Against the model's scan of `in` from its first byte.
 void expect_as_byte_model(const std::string& name, const Scanned& got, const std::string& trace,
-                          const Expected& want) {
+                          const DeliveredBytes& in, const ModelScan& want) {
     EXPECT_EQ(got.found, want.found) << name;
     EXPECT_EQ(got.value, want.value) << name;
     EXPECT_EQ(trace, want.trace) << name;
-    EXPECT_EQ(got.rest, want.rest) << name;
+    EXPECT_EQ(got.rest, in.bytes.substr(want.taken)) << name;
     if (want.has_span) {
         EXPECT_EQ(got.span.start, want.span.start) << name;
         EXPECT_EQ(got.span.length, want.span.length) << name;
@@ -319,29 +249,33 @@ const std::string kProbeBytes = bytes("\r\n\0\x1A\x19\x1B\t $~&=R_\x7F\xC7\xFF")
 
 // Each probe byte at every position of the first 40 of a stretch of filler,
 // in every shape: the runs take 16 bytes at a time, so a stop must be found
-// wherever it falls in a block.
+// wherever it falls in a block. The filler is the shape's own, or control
+// bytes that a run takes, whole blocks and mixed: NUL (a zero-filled file),
+// LF (a record a byte longer) and others.
 TEST(ScanField, AgreesWithByteModelWherever) {
     for (const ShapeCase& shape : kShapes) {
         PatternOf pattern(shape.pattern, shape.mode);
-        std::string key = shape.pattern.substr(0, shape.pattern.find(kW));
-        int terminator = static_cast<const FieldPattern&>(pattern).terminator;
-        for (char probe : kProbeBytes) {
-            for (std::size_t at = 0; at < 40; ++at) {
-                for (std::size_t capacity : {std::size_t{256}, std::size_t{9}}) {
-                    std::string filler = shape.mode == ScanMode::Numeric ? "7" : "v";
-                    std::string input = shape.head;
-                    for (std::size_t i = 0; i < 48; ++i)
-                        input += i == at ? std::string(1, probe) : filler;
-                    input += shape.tail;
-                    std::string name = std::string(shape.name) + " probe " +
-                                       std::to_string(static_cast<unsigned char>(probe)) + " at " +
-                                       std::to_string(at) + " capacity " + std::to_string(capacity);
-                    TraceCapture trace;
-                    StringStream stream(input);
-                    Scanned got = scan(stream.reader(), pattern, capacity, trace.writer());
-                    expect_as_byte_model(
-                        name, got, trace.text(),
-                        expected_scan(input, key, terminator, shape.mode, capacity));
+        std::string own = shape.mode == ScanMode::Numeric ? "7" : "v";
+        for (const std::string& filler : {own, bytes("\0"), bytes("\n"), bytes("\0\n\x01\n")}) {
+            for (char probe : kProbeBytes) {
+                for (std::size_t at = 0; at < 40; ++at) {
+                    for (std::size_t capacity : {std::size_t{256}, std::size_t{9}}) {
+                        std::string input = shape.head;
+                        for (std::size_t i = 0; i < 48; ++i)
+                            input += i == at ? probe : filler[i % filler.size()];
+                        input += shape.tail;
+                        std::string name =
+                            std::string(shape.name) + " filler " +
+                            std::to_string(static_cast<unsigned char>(filler[0])) + " probe " +
+                            std::to_string(static_cast<unsigned char>(probe)) + " at " +
+                            std::to_string(at) + " capacity " + std::to_string(capacity);
+                        TraceCapture trace(4096);
+                        StringStream stream(input);
+                        Scanned got = scan(stream.reader(), pattern, capacity, trace.writer());
+                        DeliveredBytes in = delivered(input);
+                        expect_as_byte_model(name, got, trace.text(), in,
+                                             model_scan(in, 0, pattern, capacity));
+                    }
                 }
             }
         }
@@ -359,11 +293,17 @@ std::string read_whole(std::FILE* f) {
 // Values and filler across the file's chunk boundaries, with a CR just
 // before one of them, read through trace buffers from one record's room to
 // more than the whole trace: a run stops where the chunk ends and where the
-// trace buffer fills, and a file trace flushes without losing a byte.
+// trace buffer fills, and a file trace flushes without losing a byte. The
+// last key is sought through a chunk of NUL bytes and LFs, and its value
+// holds both.
 TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
+    std::string zeros(kReadChunkSize + 100, '\0');
+    for (std::size_t i = 0; i < zeros.size(); i += 37)
+        zeros[i] = '\n';
     std::string input = "x" + std::string(kReadChunkSize - 21, 'v') + "$" + std::string(40, 'w') +
                         "\r" + std::string(kReadChunkSize, 'u') + "$" +
-                        std::string(kReadChunkSize - 3, 'y') + "$\nKEY=abc$z";
+                        std::string(kReadChunkSize - 3, 'y') + "$\nKEY=abc$" + zeros +
+                        bytes("KEY=d\0e\nf$z");
     std::string path = write_test_file("input", input);
     PatternOf name(kW + "$", ScanMode::Text);
     PatternOf keyed("KEY=" + kW + "$", ScanMode::Text);
@@ -377,27 +317,28 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
         auto reader = std::make_unique<TextReader>();
         ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
         std::string want_trace;
-        std::string rest = input;
-        for (const PatternOf* pattern : {&name, &name, &name, &keyed}) {
+        DeliveredBytes in = delivered(input);
+        std::size_t from = 0;
+        for (const PatternOf* pattern : {&name, &name, &name, &keyed, &keyed}) {
             const FieldPattern& fp = *pattern;
             std::string key = fp.key;
-            std::uint64_t offset = input.size() - rest.size();
-            Expected want = expected_scan(rest, key, fp.terminator, fp.mode, 256);
-            want.span.start += offset;
+            std::uint64_t offset = in.offsets[from];
+            ModelScan want = model_scan(in, from, fp, 256);
             std::vector<char> value(256);
             FieldSpan span = kUnsetSpan;
             bool found = scan_field(*reader, fp, value.data(), value.size(), trace, &span);
             std::string name_of = "buffer " + std::to_string(buffer_size) + " key " + key + " at " +
                                   std::to_string(offset);
             EXPECT_EQ(found, want.found) << name_of;
-            EXPECT_EQ(std::string(value.data()), want.value) << name_of;
+            EXPECT_EQ(std::string(value.data(), want.value.size()), want.value) << name_of;
             EXPECT_EQ(text_reader_failed(*reader), false) << name_of;
             ASSERT_TRUE(want.has_span) << name_of;
             EXPECT_EQ(span.start, want.span.start) << name_of;
             EXPECT_EQ(span.length, want.span.length) << name_of;
             want_trace += want.trace;
-            rest = rest.substr(want.stop);
+            from += want.taken;
         }
+        EXPECT_EQ(text_get(*reader), 'z') << "buffer " << buffer_size;
         EXPECT_TRUE(text_writer_flush(trace));
         EXPECT_EQ(read_whole(out), want_trace) << "buffer " << buffer_size;
         text_reader_close(*reader);
@@ -421,11 +362,10 @@ TEST(ScanField, NamesEndingAroundTheChunkBoundary) {
         ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
         TraceCapture trace(8u << 20);
         std::string want_trace;
-        std::string rest = input;
+        DeliveredBytes in = delivered(input);
+        std::size_t from = 0;
         for (int call = 0; call < 2; ++call) {
-            std::uint64_t offset = input.size() - rest.size();
-            Expected want = expected_scan(rest, "", fp.terminator, fp.mode, 64);
-            want.span.start += offset;
+            ModelScan want = model_scan(in, from, fp, 64);
             std::vector<char> value(64);
             FieldSpan span = kUnsetSpan;
             std::string name_of =
@@ -436,7 +376,7 @@ TEST(ScanField, NamesEndingAroundTheChunkBoundary) {
             EXPECT_EQ(span.start, want.span.start) << name_of;
             EXPECT_EQ(span.length, want.span.length) << name_of;
             want_trace += want.trace;
-            rest = rest.substr(want.stop);
+            from += want.taken;
         }
         EXPECT_EQ(trace.text(), want_trace) << "first " << first;
         EXPECT_EQ(text_get(*reader), '-') << "first " << first;
@@ -452,7 +392,7 @@ TEST(ScanField, NameEndingWhereTheTraceRoomEnds) {
     PatternOf name(kW + "~", ScanMode::Text);
     for (std::size_t capacity = kTraceRecordMax; capacity <= 8 * kTraceRecordMax; ++capacity) {
         std::string input = std::string(capacity / kTraceRecordMax, 'a') + "~tail";
-        Expected want = expected_scan(input, "", '~', ScanMode::Text, 64);
+        ModelScan want = model_scan(delivered(input), 0, name, 64);
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         std::vector<unsigned char> buffer(capacity + 16, '#');
