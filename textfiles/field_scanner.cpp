@@ -204,21 +204,23 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
 }
 
 // Most fields of the ranking file are names: keyless Text fields whose
-// value, at least one byte a run takes, and terminator all stand in the
-// current chunk. Such a field is taken here whole, in one run and one record: step()
-// gives each value byte a Value record and the terminator a Done one (the
-// first byte is kept even if it is the terminator, hence "at least one").
-// False, with nothing taken, for any other field; scan_chunk does the rest.
+// value, at least one byte and none below 0x1B, and terminator all stand in
+// the current chunk. Such a field is taken here whole, in one plain run and
+// one record: step() gives each value byte a Value record and the terminator
+// a Done one (the first byte is kept even if it is the terminator, hence "at
+// least one"). False, with nothing taken, for any other field; scan_chunk
+// does the rest. The plain run costs a name less than one that takes control
+// bytes.
 bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
     if (scan.mode != ScanMode::Text || scan.key_length != 0 || scan.terminator != scan.value_end ||
         stream.pushed_back != kEndOfStream)
         return false;
     Span span = chunk_span(stream, out);
-    bool controls = take_run(span, ScanState::Value, scan.value_end);
+    take_plain_run(span, ScanState::Value, scan.value_end);
     if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
         return false;
     span.record = put_record(span.record, ScanState::Done, scan.value_end);
-    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next), controls);
+    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next), false);
     scan.value_start = offset_of(stream, stream.next);
     scan.state = ScanState::Done;
     stream.next = span.next + 1;

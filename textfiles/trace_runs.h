@@ -94,10 +94,9 @@ inline unsigned low_or_end(__m128i bytes, __m128i end) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, end))));
 }
 
-// The bytes of a block that low_or_end marks and that hold a block up: `end`,
-// and of the bytes below 0x1B CR, LF and 0x1A (the others, NUL above all,
-// stay in the block). Sets `controls` when a byte below 0x1B stands before
-// the first of them.
+// Bit i set when byte i of `bytes` holds a block up: `end`, CR, LF or 0x1A.
+// The other bytes below 0x1B, NUL above all, stay in the block. Sets
+// `controls` when one of them stands before the first byte that holds it up.
 inline unsigned block_stops(__m128i bytes, __m128i end, bool& controls) {
     __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, end),
                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCarriageReturn)));
@@ -111,36 +110,84 @@ inline unsigned block_stops(__m128i bytes, __m128i end, bool& controls) {
     return mask;
 }
 
-// Takes the span 16 bytes at a time, up to the first CR, 0x1A or `end`, and
-// each LF, whose record does not fit the block, on its own. All 16 records
-// of a block are written either way; those of bytes not taken are
-// overwritten later. With 16 bytes left the span's room (7 bytes a byte)
-// holds the 98 bytes a block writes. Sets `controls` when it took a byte
-// below 0x1B. True when such a byte stopped it, false when fewer than 16
-// bytes are left.
-inline bool take_blocks(Span& span, ScanState state, unsigned char end, bool& controls) {
+// Takes the span 16 bytes at a time while they are all above 0x1A and not
+// `end`, then the bytes at the start of the first block that is not. All 16
+// records are written either way; those of bytes not taken are overwritten
+// later. With 16 bytes left the span's room (7 bytes a byte) holds the 98
+// bytes a block writes. True when a byte stopped it, false when fewer than
+// 16 bytes are left.
+inline bool take_blocks(Span& span, ScanState state, unsigned char end) {
     const RecordParts parts = record_parts(state);
     const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
     while (span.stop - span.next >= kBlock) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.next));
         unsigned stops = low_or_end(bytes, ends);
         put_block(span.record, bytes, parts);
-        // Most blocks hold no byte below 0x1B, and most runs end at `end`:
-        // the closer look only when the first byte marked is a low one.
-        if (stops != 0 && span.next[__builtin_ctz(stops)] <= kEndOfFileMark)
-            stops = block_stops(bytes, ends, controls);
         auto taken = static_cast<std::size_t>(stops == 0 ? kBlock : __builtin_ctz(stops));
         span.next += taken;
         span.record += taken * kPlainRecordSize;
-        if (stops == 0) continue;
-        if (*span.next != kLineFeed || end == kLineFeed) return true;
-        controls = true;
-        span.record = put_record(span.record, state, kLineFeed);
-        ++span.next;
+        if (stops != 0) return true;
+    }
+    return false;
+}
+
+// For a block whose records are written and whose first byte that
+// low_or_end marks lies below 0x1B: takes its bytes up to its first CR, LF,
+// 0x1A or `end`, and an LF then on its own, as its record does not fit a
+// block. False when a byte that ends the run stopped it.
+inline bool take_control_block(Span& span, ScanState state, __m128i bytes, unsigned char end,
+                               bool& controls) {
+    unsigned stops = block_stops(bytes, _mm_set1_epi8(static_cast<char>(end)), controls);
+    auto taken = static_cast<std::size_t>(stops == 0 ? kBlock : __builtin_ctz(stops));
+    span.next += taken;
+    span.record += taken * kPlainRecordSize;
+    if (stops == 0) return true;
+    if (*span.next != kLineFeed || end == kLineFeed) return false;
+    controls = true;
+    span.record = put_record(span.record, state, kLineFeed);
+    ++span.next;
+    return true;
+}
+
+// take_blocks, but a byte below 0x1B other than CR and 0x1A stops it only to
+// be taken: most runs end at `end`, and a byte below 0x1B takes a second
+// look. Sets `controls` when it took one. True when a byte that ends
+// the run stopped it, false when fewer than 16 bytes are left.
+inline bool take_blocks_and_controls(Span& span, ScanState state, unsigned char end,
+                                     bool& controls) {
+    const RecordParts parts = record_parts(state);
+    const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
+    while (span.stop - span.next >= kBlock) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.next));
+        unsigned stops = low_or_end(bytes, ends);
+        put_block(span.record, bytes, parts);
+        if (stops == 0) {
+            span.next += kBlock;
+            span.record += kBlock * kPlainRecordSize;
+            continue;
+        }
+        auto first = static_cast<std::size_t>(__builtin_ctz(stops));
+        if (span.next[first] > kEndOfFileMark) {
+            span.next += first;
+            span.record += first * kPlainRecordSize;
+            return true;
+        }
+        if (!take_control_block(span, state, bytes, end, controls)) return true;
     }
     return false;
 }
 #endif
+
+// Takes, with their records in `state`, the bytes at the start of the span
+// up to the first byte below 0x1B, `end`, or the span's end: a run with no
+// control byte, which needs no second look.
+inline void take_plain_run(Span& span, ScanState state, unsigned char end) {
+#ifdef RANKING_SCAN_SSE2
+    if (take_blocks(span, state, end)) return;
+#endif
+    for (; span.next != span.stop && *span.next > kEndOfFileMark && *span.next != end; ++span.next)
+        span.record = put_record(span.record, state, *span.next);
+}
 
 // Takes, with their records in `state`, the bytes at the start of the span
 // up to the first CR, 0x1A or `end`, or the span's end. True when it took a
@@ -148,7 +195,7 @@ inline bool take_blocks(Span& span, ScanState state, unsigned char end, bool& co
 inline bool take_run(Span& span, ScanState state, unsigned char end) {
     bool controls = false;
 #ifdef RANKING_SCAN_SSE2
-    if (take_blocks(span, state, end, controls)) return controls;
+    if (take_blocks_and_controls(span, state, end, controls)) return controls;
 #endif
     for (; span.next != span.stop; ++span.next) {
         unsigned char c = *span.next;
