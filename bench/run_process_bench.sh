@@ -15,11 +15,15 @@
 #   - instructions per input byte (callgrind), raw and less an empty program;
 #   - peak memory (max RSS), beside the empty program, and again with a
 #     64 MiB data/dump.s whose keys stand at its very end;
-#   - the median wall time of `ranking-tool show --json` on the same file.
+#   - the median wall time of `ranking-tool show --json` on the same file;
+#   - with a zero-filled data/dump.s (sparse), what a crash can leave behind:
+#     the median wall time of three runs on 2 GiB, the trace sent nowhere,
+#     and the instructions per byte of it (callgrind, on 16 MiB, less the run
+#     with an empty data/dump.s).
 # Exits 0 when every target is met, 3 when one is missed, 1 on an error.
-# The three figures of the targets are the instructions per input byte and
-# the two wall-time ratios. Needs hyperfine, valgrind, GNU time and python3
-# (Debian: hyperfine valgrind time python3).
+# The four figures of the targets are the two counts of instructions per
+# byte and the two wall-time ratios. Needs hyperfine, valgrind, GNU time,
+# python3 and truncate (Debian: hyperfine valgrind time python3 coreutils).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,6 +63,20 @@ cp "$example/rkg.s" "$work/example.rkg.s.input"
 "$make_inputs" ranking "$input"
 "$make_inputs" result "$game/data/dump.s"
 "$make_inputs" big-result "$big/data/dump.s"
+# The example's ranking beside a zero-filled result file, sparse so that it
+# takes no room on the disk, and beside an empty one.
+zeros=$work/zeros
+zeros_small=$work/zeros-small
+no_result=$work/no-result
+zero_bytes=$((2 * 1024 * 1024 * 1024))
+zero_small_bytes=$((16 * 1024 * 1024))
+for dir in "$zeros" "$zeros_small" "$no_result"; do
+    mkdir -p "$dir/data"
+    cp "$example/rkg.s" "$dir/rkg.s"
+done
+truncate -s "$zero_bytes" "$zeros/data/dump.s"
+truncate -s "$zero_small_bytes" "$zeros_small/data/dump.s"
+: >"$no_result/data/dump.s"
 
 size_of() { stat -c %s "$1"; }
 restore() { cp "$input" "$1/rkg.s"; }
@@ -117,9 +135,18 @@ read -r ex_wall ex_floor ex_ratio ex_low ex_high < <(wall_figures "$work/pairs.e
 restore "$game"
 (cd "$game" && hyperfine --style basic --warmup 2 --runs "$runs" --export-json "$work/tool.json" \
     -n tool "'$bin/tool/ranking-tool' show --json > '$work/tool.out'" >>"$work/hyperfine.log" 2>&1)
-tool_ms=$(python3 -c 'import json, statistics, sys
-print("%.3f" % (statistics.median(json.load(open(sys.argv[1]))["results"][0]["times"]) * 1000))' \
-    "$work/tool.json")
+median_ms() {
+    python3 -c 'import json, statistics, sys
+print("%.3f" % (statistics.median(json.load(open(sys.argv[1]))["results"][0]["times"]) * 1000))' "$1"
+}
+tool_ms=$(median_ms "$work/tool.json")
+
+# --- zero-filled data/dump.s ------------------------------------------------------
+# Three runs: each one scans 2 GiB. The file is refused (exit -1), and the
+# trace of some 12 GiB goes nowhere.
+(cd "$zeros" && hyperfine --style basic --runs 3 --ignore-failure --export-json "$work/zeros.json" \
+    -n zeros "'$ranking' > /dev/null" >>"$work/hyperfine.log" 2>&1)
+zeros_ms=$(median_ms "$work/zeros.json")
 
 # --- instructions --------------------------------------------------------------
 total_ir() {
@@ -131,6 +158,8 @@ total_ir() {
 restore "$game"
 ir=$(cd "$game" && total_ir "$work/callgrind.ranking" "$ranking")
 ir_empty=$(cd "$game" && total_ir "$work/callgrind.empty" "$empty")
+ir_zeros=$(cd "$zeros_small" && total_ir "$work/callgrind.zeros" "$ranking")
+ir_no_result=$(cd "$no_result" && total_ir "$work/callgrind.no-result" "$ranking")
 
 # --- peak memory -----------------------------------------------------------------
 # Address space randomization moves the peak by a few hundred KiB from run to
@@ -159,7 +188,8 @@ awk -v wall="$wall" -v floor="$floor" -v ratio="$ratio" -v low="$low" -v high="$
     -v ex_wall="$ex_wall" -v ex_floor="$ex_floor" -v ex_ratio="$ex_ratio" -v ex_low="$ex_low" \
     -v ex_high="$ex_high" -v ir="$ir" -v ir_empty="$ir_empty" -v bytes="$input_bytes" \
     -v tool_ms="$tool_ms" -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
-    -v runs="$runs" '
+    -v zeros_ms="$zeros_ms" -v zero_bytes="$zero_bytes" -v ir_zeros="$ir_zeros" \
+    -v ir_no_result="$ir_no_result" -v zero_small_bytes="$zero_small_bytes" -v runs="$runs" '
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
 BEGIN {
     per_byte = ir / bytes
@@ -185,6 +215,11 @@ BEGIN {
     if (diff < 0) diff = -diff
     printf "  64 MiB data/dump.s      %8d KiB   %+d KiB against the run above   (same within 64 KiB: %s)\n",
            rss_big, rss_big - rss, verdict(diff <= 64)
+    zero_per_byte = (ir_zeros - ir_no_result) / zero_small_bytes
+    printf "\nzero-filled data/dump.s (sparse), the example ranking, trace to /dev/null\n"
+    printf "  %d GiB wall time        %8.3f s   (median of 3 runs)\n", zero_bytes / 2^30, zeros_ms / 1000
+    printf "  instructions            %6.2f per zero byte (%d MiB, less an empty data/dump.s)   (target <= 6: %s)\n",
+           zero_per_byte, zero_small_bytes / 2^20, verdict(zero_per_byte <= 6)
     printf "\ntargets: %s\n", missed ? "some MISSED" : "all met"
     exit missed ? 3 : 0
 }'
