@@ -247,6 +247,14 @@ const std::vector<ShapeCase> kShapes = {
 // the neighbours of 0x1A, the files' own separators and a high byte.
 const std::string kProbeBytes = bytes("\r\n\0\x1A\x19\x1B\t $~&=R_\x7F\xC7\xFF");
 
+// "0,10,1" for the bytes 0, 10 and 1, to name a case.
+std::string byte_list(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+    return out;
+}
+
 // Each probe byte at every position of the first 40 of a stretch of filler,
 // in every shape: the runs take 16 bytes at a time, so a stop must be found
 // wherever it falls in a block. The filler is the shape's own, or control
@@ -265,8 +273,7 @@ TEST(ScanField, AgreesWithByteModelWherever) {
                             input += i == at ? probe : filler[i % filler.size()];
                         input += shape.tail;
                         std::string name =
-                            std::string(shape.name) + " filler " +
-                            std::to_string(static_cast<unsigned char>(filler[0])) + " probe " +
+                            std::string(shape.name) + " filler " + byte_list(filler) + " probe " +
                             std::to_string(static_cast<unsigned char>(probe)) + " at " +
                             std::to_string(at) + " capacity " + std::to_string(capacity);
                         TraceCapture trace(4096);
