@@ -53,7 +53,8 @@ std::string field_value(std::string text, std::size_t max_bytes) {
     if (text.size() > max_bytes) {
         std::size_t end = max_bytes;
         // Back to the first byte of the character that does not fit.
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
         text.resize(end);
     }
     return text;
@@ -75,8 +76,8 @@ bool write_result(const fs::path& game_dir, const GameResult& result) {
     if (score > 2147483647LL) score = 2147483647LL;
     if (score < -2147483648LL) score = -2147483648LL;
     std::ofstream out(game_dir / "data" / "dump.s", std::ios::binary | std::ios::trunc);
-    out << "__ultimaPuntuacion=" << score << "&__ultimoGanador="
-        << field_value(result.winner, kWinnerBytes)
+    out << "__ultimaPuntuacion=" << score
+        << "&__ultimoGanador=" << field_value(result.winner, kWinnerBytes)
         << "&__tipoJuego=" << field_value(result.game_type, kGameTypeBytes)
         << "&__categoriaJuego=" << field_value(result.category, kCategoryBytes) << "&";
     out.close();
@@ -98,8 +99,8 @@ HANDLE open_null(DWORD access) {
 // on the null device. The handles are inheritable, and so is every other
 // inheritable handle of the game: a game that has such handles limits them
 // with PROC_THREAD_ATTRIBUTE_HANDLE_LIST.
-bool start(const fs::path& program, const fs::path& dir, const std::wstring& arguments,
-           HANDLE out, PROCESS_INFORMATION& process) {
+bool start(const fs::path& program, const fs::path& dir, const std::wstring& arguments, HANDLE out,
+           PROCESS_INFORMATION& process) {
     HANDLE null_in = open_null(GENERIC_READ);
     HANDLE null_err = open_null(GENERIC_WRITE);
     STARTUPINFOW startup = {};
