@@ -22,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,10 +122,15 @@ bool start(const fs::path& program, const fs::path& dir, const std::wstring& arg
 
 Outcome wait_for(HANDLE process) {
     DWORD waited = WaitForSingleObject(process, kRunTimeoutSeconds * 1000);
+    if (waited != WAIT_OBJECT_0) {
+        // Safe at any point: rkg.s stays whole, and the lock goes with it.
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+        return Outcome::TimedOut;
+    }
     DWORD code = 1;
     GetExitCodeProcess(process, &code);
     CloseHandle(process);
-    if (waited != WAIT_OBJECT_0) return Outcome::TimedOut;
     // Exit -1 reads 0xFFFFFFFF: all that counts is 0 or not.
     return code == 0 ? Outcome::Success : Outcome::Failure;
 }
@@ -199,6 +205,9 @@ Outcome wait_for(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    // Safe at any point: rkg.s stays whole, and the lock goes with it.
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
     return Outcome::TimedOut;
 }
 

@@ -59,6 +59,8 @@ def run_ranking(game_dir, ranking):
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT_SECONDS)
     except subprocess.TimeoutExpired:
+        # subprocess.run has killed it: safe at any point, rkg.s stays whole
+        # and the lock goes with the process.
         return None
     # Exit -1 reads 255 on POSIX and 4294967295 on Windows: all that counts
     # is 0 or not.
