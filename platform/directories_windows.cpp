@@ -7,23 +7,37 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8_windows.h"
+
 namespace {
 
 // The console's output code page before the tool set UTF-8; 0 when unchanged.
 UINT g_old_output_code_page = 0;
 
+// A path that is no UTF-8 widens to nothing, which names no file.
 DWORD attributes_of(const std::string& path) {
-    return GetFileAttributesA(path.c_str());
+    return GetFileAttributesW(widen(path).c_str());
+}
+
+// The absolute form of `path`; empty when there is none.
+std::wstring full_path_of(const std::wstring& path) {
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::wstring();
+    std::wstring full(needed, L'\0');
+    DWORD written = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+    if (written == 0 || written >= needed) return std::wstring();
+    full.resize(written);
+    return full;
 }
 
 }  // namespace
 
 DirectoryName describe_directory(const std::string& dir) {
-    const char* name = dir.empty() ? "." : dir.c_str();
+    std::string name = dir.empty() ? "." : dir;
     if (!is_directory(name)) return {name, false};
-    char full[MAX_PATH];
-    if (_fullpath(full, name, sizeof full) == nullptr) return {name, true};
-    return {full, true};
+    std::wstring full = full_path_of(widen(name));
+    if (full.empty()) return {name, true};
+    return {narrow(full.c_str()), true};
 }
 
 // Either separator ends a directory name on Windows.
@@ -43,7 +57,7 @@ bool is_directory(const std::string& path) {
 }
 
 bool make_directory(const std::string& path, std::string& reason) {
-    if (_mkdir(path.c_str()) == 0) return true;
+    if (_wmkdir(widen(path).c_str()) == 0) return true;
     reason = std::strerror(errno);
     return false;
 }
