@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/utf8_windows.h"
 
@@ -60,6 +61,33 @@ bool make_directory(const std::string& path, std::string& reason) {
     if (_wmkdir(widen(path).c_str()) == 0) return true;
     reason = std::strerror(errno);
     return false;
+}
+
+bool directory_takes_new_files(const std::string& dir) {
+    std::wstring probe = widen(join_path(dir.empty() ? "." : dir, "rkg.s.probe-"));
+    if (probe.empty()) return true;
+    probe += std::to_wstring(GetCurrentProcessId());
+    HANDLE file = CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    DWORD error = GetLastError();
+    return error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT;
+}
+
+// A 32-bit program sees the 32-bit folder as ProgramFiles, and the other one
+// as ProgramW6432; a 64-bit one the other one as ProgramFiles(x86).
+std::vector<std::string> program_files_folders() {
+    std::vector<std::string> folders;
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        wchar_t value[MAX_PATH];
+        DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) folders.push_back(narrow(value));
+    }
+    return folders;
 }
 
 // Names are written as UTF-8; a console left in its OEM code page would show
