@@ -17,7 +17,8 @@ if(WIN32 AND RANKING_BUILD_TESTS)
   foreach(program IN LISTS ranking_programs)
     add_test(NAME windows.resources.${program}
       COMMAND bash ${ranking_SOURCE_DIR}/tests/wine/check_resources.sh
-              ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} $<TARGET_FILE:${program}> ${ranking_VERSION})
+              ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} $<TARGET_FILE:${program}> ${ranking_VERSION}
+              ${RANKING_EXECUTION_LEVEL})
     set_tests_properties(windows.resources.${program} PROPERTIES LABELS windows)
   endforeach()
 endif()

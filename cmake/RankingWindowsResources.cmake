@@ -9,6 +9,16 @@ if(WIN32)
   enable_language(RC)
 endif()
 
+# The 64-bit programs run as the invoking user. The 32-bit ones ask for no
+# level at all: Windows then redirects their writes under "Program Files" to
+# the user's VirtualStore, as it does for the older 32-bit games they sit
+# beside, so that both see the same rkg.s.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(RANKING_EXECUTION_LEVEL none)
+else()
+  set(RANKING_EXECUTION_LEVEL asInvoker)
+endif()
+
 set(RANKING_COMPANY "The ranking authors")
 set(RANKING_COPYRIGHT "Copyright (c) 2026 The ranking authors. MIT License.")
 
@@ -27,6 +37,18 @@ function(ranking_add_windows_resources target description)
   set(RC_COPYRIGHT ${RANKING_COPYRIGHT})
   set(version_parts ${ranking_VERSION_MAJOR} ${ranking_VERSION_MINOR} ${ranking_VERSION_PATCH} 0)
   list(JOIN version_parts "," RC_VERSION_COMMAS)
+
+  set(RC_TRUST_INFO)
+  if(NOT RANKING_EXECUTION_LEVEL STREQUAL "none")
+    string(CONCAT RC_TRUST_INFO
+      "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
+      "    <security>\n"
+      "      <requestedPrivileges>\n"
+      "        <requestedExecutionLevel level=\"${RANKING_EXECUTION_LEVEL}\" uiAccess=\"false\"/>\n"
+      "      </requestedPrivileges>\n"
+      "    </security>\n"
+      "  </trustInfo>\n")
+  endif()
 
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
   set(RC_MANIFEST ${dir}/${target}.manifest)

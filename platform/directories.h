@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
@@ -31,6 +32,15 @@ bool is_directory(const std::string& path);
 // Creates the directory `path`, whose parent must exist. False when it
 // cannot; `reason` then says why, in the system's words.
 bool make_directory(const std::string& path, std::string& reason);
+
+// False when the directory `dir` refuses a new file: a file is made in it
+// and removed at once (Windows; POSIX asks for the right). True also when
+// the test itself fails for another reason.
+bool directory_takes_new_files(const std::string& dir);
+
+// The folders Windows keeps programs in, "Program Files" and its 32-bit twin,
+// absolute, as the environment names them. None elsewhere.
+std::vector<std::string> program_files_folders();
 
 // Lets the console show UTF-8 while the tool runs (Windows); console_end puts
 // back what it found. Nothing elsewhere.

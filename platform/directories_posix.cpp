@@ -1,6 +1,7 @@
 #include "platform/directories.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,14 @@ bool path_exists(const std::string& path) {
 bool is_directory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool directory_takes_new_files(const std::string& dir) {
+    return access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::vector<std::string> program_files_folders() {
+    return {};
 }
 
 bool make_directory(const std::string& path, std::string& reason) {

@@ -6,24 +6,39 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/utf8_windows.h"
 
 namespace {
 
 // The console's output code page before the tool set UTF-8; 0 when unchanged.
 UINT g_old_output_code_page = 0;
 
+// A path that is no UTF-8 widens to nothing, which names no file.
 DWORD attributes_of(const std::string& path) {
-    return GetFileAttributesA(path.c_str());
+    return GetFileAttributesW(widen(path).c_str());
+}
+
+// The absolute form of `path`; empty when there is none.
+std::wstring full_path_of(const std::wstring& path) {
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::wstring();
+    std::wstring full(needed, L'\0');
+    DWORD written = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+    if (written == 0 || written >= needed) return std::wstring();
+    full.resize(written);
+    return full;
 }
 
 }  // namespace
 
 DirectoryName describe_directory(const std::string& dir) {
-    const char* name = dir.empty() ? "." : dir.c_str();
+    std::string name = dir.empty() ? "." : dir;
     if (!is_directory(name)) return {name, false};
-    char full[MAX_PATH];
-    if (_fullpath(full, name, sizeof full) == nullptr) return {name, true};
-    return {full, true};
+    std::wstring full = full_path_of(widen(name));
+    if (full.empty()) return {name, true};
+    return {narrow(full.c_str()), true};
 }
 
 // Either separator ends a directory name on Windows.
@@ -43,9 +58,36 @@ bool is_directory(const std::string& path) {
 }
 
 bool make_directory(const std::string& path, std::string& reason) {
-    if (_mkdir(path.c_str()) == 0) return true;
+    if (_wmkdir(widen(path).c_str()) == 0) return true;
     reason = std::strerror(errno);
     return false;
+}
+
+bool directory_takes_new_files(const std::string& dir) {
+    std::wstring probe = widen(join_path(dir.empty() ? "." : dir, "rkg.s.probe-"));
+    if (probe.empty()) return true;
+    probe += std::to_wstring(GetCurrentProcessId());
+    HANDLE file = CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    DWORD error = GetLastError();
+    return error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT;
+}
+
+// A 32-bit program sees the 32-bit folder as ProgramFiles, and the other one
+// as ProgramW6432; a 64-bit one the other one as ProgramFiles(x86).
+std::vector<std::string> program_files_folders() {
+    std::vector<std::string> folders;
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        wchar_t value[MAX_PATH];
+        DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) folders.push_back(narrow(value));
+    }
+    return folders;
 }
 
 // Names are written as UTF-8; a console left in its OEM code page would show

@@ -7,6 +7,10 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include <string>
+
+#include "platform/utf8_windows.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,7 +113,7 @@ char* put_uint32_before(char* end, std::uint32_t value) {
 // A pipe or a device would never end, or never start: only a file on a disk
 // is read.
 std::FILE* open_regular(const char* path, OpenFailure& failure) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = open_for_reading(path);
     if (file == nullptr) {
         failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
         return nullptr;
@@ -137,6 +141,19 @@ std::FILE* open_regular(const char* path, OpenFailure& failure) {
 #endif
 
 }  // namespace
+
+std::FILE* open_for_reading(const char* path) {
+#ifdef _WIN32
+    std::wstring wide = widen(path);
+    if (wide.empty()) {
+        errno = ENOENT;  // no UTF-8: no file has that name
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), L"rb");
+#else
+    return std::fopen(path, "rb");
+#endif
+}
 
 bool text_reader_open(TextReader& reader, const char* path) {
     reader_reset(reader);

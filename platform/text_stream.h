@@ -44,6 +44,10 @@ struct TextReader {
     unsigned char chunk[kReadChunkSize];
 };
 
+// Opens `path` (UTF-8 on Windows too) for reading bytes as they are stored,
+// as std::fopen(path, "rb") does; null, with errno set, when it cannot.
+std::FILE* open_for_reading(const char* path);
+
 // Opens `path` for reading, without ever blocking. False when it cannot be
 // opened or is no regular file (a directory, a FIFO, a device, a socket; a
 // symbolic link counts as what it points to); `reader` is then ready for

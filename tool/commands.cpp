@@ -7,6 +7,7 @@
 #include "tool/game_files.h"
 #include "tool/init_ranking.h"
 #include "tool/next_run.h"
+#include "tool/program_files_note.h"
 #include "tool/ranking_view.h"
 
 namespace {
@@ -54,6 +55,7 @@ int show_command(const std::string& dir, bool json, ToolOutput& output) {
 
 int check_command(const std::string& dir, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
+    output.err += program_files_note(game.name);
     std::unique_ptr<RankingState> state = empty_state();
     if (!load_ranking_file(game, *state, output.err)) return kExitRefused;
     output.out += ranking_summary(*state) + "\n";

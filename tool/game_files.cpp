@@ -53,7 +53,7 @@ std::uint64_t find_key_value(const std::string& path, const FieldPattern& patter
 }
 
 long long stored_size(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_for_reading(path.c_str());
     if (file == nullptr) return -1;
     long long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::fclose(file);
@@ -106,7 +106,7 @@ std::string shown_byte(unsigned char c) {
 
 // The stored bytes around the 1-based `position`, and a caret under it.
 std::string context_lines(const std::string& path, std::uint64_t position) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_for_reading(path.c_str());
     if (file == nullptr || position == 0) {
         if (file != nullptr) std::fclose(file);
         return "";

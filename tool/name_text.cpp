@@ -1,6 +1,7 @@
 #include "tool/name_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -59,13 +60,46 @@ int decode_utf8(const unsigned char* s, char32_t& c) {
     return length;
 }
 
-bool is_valid_utf8(const unsigned char* s) {
+// The length of the valid UTF-8 that `s` begins with: up to its end, or to
+// the first byte that begins no valid sequence.
+std::size_t valid_utf8_length(const unsigned char* s) {
     char32_t c = 0;
-    for (int n = 0; *s != '\0'; s += n) {
-        n = decode_utf8(s, c);
-        if (n == 0) return false;
+    const unsigned char* p = s;
+    for (int n = 0; *p != '\0'; p += n) {
+        n = decode_utf8(p, c);
+        if (n == 0) break;
     }
-    return true;
+    return static_cast<std::size_t>(p - s);
+}
+
+// The range of the byte after a lead byte, and how long its sequence is;
+// a length of 0 for a byte that leads no sequence (the well-formed byte
+// sequences of the Unicode standard).
+struct LeadByte {
+    unsigned char first, last;  // of the lead byte
+    unsigned char low, high;    // of the byte after it
+    int length;
+};
+constexpr LeadByte kLeadBytes[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+// True when the bytes of `s`, up to its end, begin a valid sequence that
+// needs more bytes than there are.
+bool is_cut_sequence(const unsigned char* s) {
+    for (const LeadByte& lead : kLeadBytes) {
+        if (s[0] < lead.first || s[0] > lead.last) continue;
+        if (s[1] == '\0') return true;
+        if (s[1] < lead.low || s[1] > lead.high) return false;
+        int i = 2;
+        for (; i < lead.length && s[i] != '\0'; ++i) {
+            if (!is_continuation(s[i])) return false;
+        }
+        return i < lead.length && s[i] == '\0';
+    }
+    return false;
 }
 
 char32_t windows_1252(unsigned char byte) {
@@ -85,18 +119,23 @@ bool is_printable_ascii(const char* name) {
 
 }  // namespace
 
-std::string name_to_utf8(const char* name) {
+std::string name_to_utf8(const char* name, std::size_t field_size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-    if (is_valid_utf8(bytes)) return name;
+    std::size_t valid = valid_utf8_length(bytes);
+    if (bytes[valid] == '\0') return name;
+    // Only a name the cut made as long as its field can end mid-character:
+    // a shorter one that does is more likely Windows-1252 ("Jos\xE9").
+    if (field_size > 0 && std::strlen(name) == field_size - 1 && is_cut_sequence(bytes + valid))
+        return std::string(name, valid) + "\xEF\xBF\xBD";
     std::string out;
     for (; *bytes != '\0'; ++bytes)
         append_utf8(out, windows_1252(*bytes));
     return out;
 }
 
-std::string name_for_line(const char* name) {
+std::string name_for_line(const char* name, std::size_t field_size) {
     if (is_printable_ascii(name)) return name;  // most names: no decoding
-    std::string text = name_to_utf8(name);
+    std::string text = name_to_utf8(name, field_size);
     std::string out;
     const auto* s = reinterpret_cast<const unsigned char*>(text.c_str());
     char32_t c = 0;

@@ -65,7 +65,7 @@ std::string table_summary(TableKind kind, const RankTable& table) {
 }
 
 std::string entry_text(const char* player, std::int32_t score) {
-    return name_for_line(player) + " " + std::to_string(score);
+    return name_for_line(player, kPlayerNameSize) + " " + std::to_string(score);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ std::string next_run_text(const RankingState& state, const NextRun& next) {
     const char* stored = next.outcome == NextRunOutcome::NewCategory
                              ? result.category
                              : table_of(state, next.table).categories[next.category].name;
-    std::string category = name_for_line(stored);
+    std::string category = name_for_line(stored, kCategoryNameSize);
     if (next.outcome == NextRunOutcome::BelowTen)
         return "next run: the score is below the ten in " + category + ": nothing changes";
     std::string text = "next run: enters " + entry_text(result.winner, result.score) + " at rank " +
@@ -123,7 +123,8 @@ std::string ranking_summary(const RankingState& state) {
 }
 
 std::string result_summary(const GameResult& result) {
-    return "data/dump.s: winner \"" + name_for_line(result.winner) + "\", score " +
-           std::to_string(result.score) + ", game type " + table_name(table_for(result)) +
-           ", category \"" + name_for_line(result.category) + "\"";
+    return "data/dump.s: winner \"" + name_for_line(result.winner, sizeof result.winner) +
+           "\", score " + std::to_string(result.score) + ", game type " +
+           table_name(table_for(result)) + ", category \"" +
+           name_for_line(result.category, sizeof result.category) + "\"";
 }

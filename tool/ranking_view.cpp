@@ -19,11 +19,12 @@ constexpr bool kRightAligned[kColumns] = {false, false, true, false, true};
 void add_rows(std::vector<Row>& rows, TableKind kind, const RankTable& table) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
-        std::string name = name_for_line(category.name);
+        std::string name = name_for_line(category.name, sizeof category.name);
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
             rows.push_back({table_name(kind), name, std::to_string(j + 1),
-                            name_for_line(entry.player), std::to_string(entry.score)});
+                            name_for_line(entry.player, sizeof entry.player),
+                            std::to_string(entry.score)});
         }
     }
 }
@@ -47,10 +48,10 @@ std::string format_row(const Row& row, const std::array<std::size_t, kColumns>& 
 nlohmann::ordered_json category_json(const Category& category) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (int j = 0; j < category.entry_count; ++j) {
-        entries.push_back({{"player", name_to_utf8(category.entries[j].player)},
+        entries.push_back({{"player", name_to_utf8(category.entries[j].player, kPlayerNameSize)},
                            {"score", category.entries[j].score}});
     }
-    return {{"name", name_to_utf8(category.name)}, {"entries", entries}};
+    return {{"name", name_to_utf8(category.name, sizeof category.name)}, {"entries", entries}};
 }
 
 // One category a line: the largest ranking stays quick to write and to read.

@@ -26,7 +26,7 @@ std::string category_place(const LoadRefusal& r, const RankingState& state) {
 // The category a refused entry belongs to, by the name read before it.
 std::string entry_category(const LoadRefusal& r, const RankingState& state) {
     const Category& category = table_of(state, r.table).categories[r.category];
-    return "category " + quoted(name_for_line(category.name));
+    return "category " + quoted(name_for_line(category.name, sizeof category.name));
 }
 
 // Whose value the field is, in the words of the messages.
@@ -79,7 +79,8 @@ std::string key_not_found(const LoadRefusal& r, const RankingState& state,
                 ", was passed over: the keys are read in order, each value up to its \"&\"";
     // An empty winner takes the "&" meant to end it, and the next key with it.
     if (r.field == Field::GameType && state.result.winner[0] == '&')
-        text += " (the winner was read as " + quoted(name_for_line(state.result.winner)) + ")";
+        text += " (the winner was read as " +
+                quoted(name_for_line(state.result.winner, sizeof state.result.winner)) + ")";
     return text;
 }
 

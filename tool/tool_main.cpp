@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/directories.h"
 #include "ranking_version.h"
+#include "tool/command_line.h"
 #include "tool/commands.h"
 
 namespace {
@@ -13,8 +15,9 @@ namespace {
 constexpr const char* kFooter =
     "DIR is the game directory, holding rkg.s and data/dump.s (default: the current one).\n"
     "Names are bytes, in whatever code page the game writes: a name that is valid UTF-8 is\n"
-    "shown as it is, any other is read as Windows-1252 (its five undefined bytes as the same\n"
-    "code points, as in Latin-1).\n"
+    "shown as it is, and so is one cut at its field's length (39 bytes for a player, 31 for\n"
+    "a category) in the middle of a character, with U+FFFD for that character; any other is\n"
+    "read as Windows-1252 (its five undefined bytes as the same code points, as in Latin-1).\n"
     "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s; 2 a usage\n"
     "error.";
 
@@ -26,10 +29,20 @@ struct Request {
     bool json = false;
 };
 
+// DIR, as a user or a batch file gives it.
+CLI::Option* add_directory_option(CLI::App& command, std::string& dir) {
+    CLI::Option* option =
+        command.add_option("DIR", dir, "The game directory (default: the current one)");
+#ifdef _WIN32
+    option->transform(directory_from_windows_argument);
+#endif
+    return option;
+}
+
 CLI::App* add_command(CLI::App& app, Request& request, Command command, const char* name,
                       const char* description) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->add_option("DIR", request.dir, "The game directory (default: the current one)");
+    add_directory_option(*sub, request.dir);
     sub->callback([&request, command] { request.command = command; });
     return sub;
 }
@@ -73,12 +86,18 @@ bool write_all(const std::string& text, std::FILE* stream) {
 }
 
 // CLI11 reports a usage error, and asks for help or the version, by throwing.
-int parse_and_run(int argc, char** argv) {
+int parse_and_run(const std::vector<std::string>& arguments) {
     CLI::App app("Looks at, checks and starts the ranking of a game directory.", "ranking-tool");
+    // Options are -x and --long on every system, so that a DIR such as
+    // "/games/x" is a path on Windows too. Before any subcommand: they copy it.
+    app.allow_windows_style_options(false);
     Request request;
     describe(app, request);
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }
@@ -93,16 +112,30 @@ int parse_and_run(int argc, char** argv) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int tool_main(const std::vector<std::string>& arguments) {
     console_begin();
     int status = kExitRefused;
     try {
-        status = parse_and_run(argc, argv);
+        status = parse_and_run(arguments);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ranking-tool: %s\n", error.what());
     }
     console_end();
     return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands over the command line in UTF-16: wmain (-municode) takes it
+// so, whatever the ANSI code page, and the tool goes on in UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    take_windows_help(arguments);
+    return tool_main(arguments);
+}
+#else
+int main(int argc, char** argv) {
+    return tool_main(std::vector<std::string>(argv, argv + argc));
+}
+#endif

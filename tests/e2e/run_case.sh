@@ -30,7 +30,9 @@ fi
 
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
-game=$work/game
+# Named in Polish and Japanese, with a space: the program's relative paths
+# must work in any directory a game is installed in.
+game="$work/Gra Łódź 日本"
 mkdir "$game"
 if [ -d "$case_dir/input" ]; then
     cp -a "$case_dir/input/." "$game/"

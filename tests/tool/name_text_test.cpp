@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/ranking_state.h"
+
 namespace {
 
 struct NameCase {
@@ -37,8 +39,50 @@ const NameCase kNameCases[] = {
 TEST(NameText, DecodesAndEscapesNames) {
     for (const NameCase& c : kNameCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(name_to_utf8(c.bytes), c.utf8);
-        EXPECT_EQ(name_for_line(c.bytes), c.line);
+        EXPECT_EQ(name_to_utf8(c.bytes, kPlayerNameSize), c.utf8);
+        EXPECT_EQ(name_for_line(c.bytes, kPlayerNameSize), c.line);
+    }
+}
+
+struct FullNameCase {
+    const char* what;
+    std::size_t field_size;
+    std::string name;
+    std::string shown;  // name_to_utf8 and name_for_line
+};
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+const std::string kEuroCut = "\xE2\x82";
+const std::string k29 = std::string(29, 'a');
+
+// A name fills its field at 39 bytes for a player, 31 for a category. One
+// byte shorter, or with any other fault, it keeps the Windows-1252 rule.
+const FullNameCase kFullNameCases[] = {
+    {"a player's two-byte character cut", kPlayerNameSize, std::string(38, 'a') + "\xC3",
+     std::string(38, 'a') + kReplacement},
+    {"a category's three-byte character cut after two", kCategoryNameSize, k29 + kEuroCut,
+     k29 + kReplacement},
+    {"a four-byte character cut after three", kPlayerNameSize,
+     "\xC3\xB1" + std::string(34, 'a') + "\xF0\x9F\x8E",
+     "\xC3\xB1" + std::string(34, 'a') + kReplacement},
+    {"a three-byte character cut after one", kCategoryNameSize, k29 + "a\xE2",
+     k29 + "a" + kReplacement},
+    {"one byte short of its field", kPlayerNameSize, std::string(37, 'a') + "\xC3",
+     std::string(37, 'a') + "\xC3\x83"},
+    {"a category name as long as a player's field", kPlayerNameSize, k29 + kEuroCut,
+     k29 + "\xC3\xA2\xE2\x80\x9A"},
+    {"a byte that leads no sequence", kCategoryNameSize, k29 + "a\xC0", k29 + "a\xC3\x80"},
+    {"a second byte that lead cannot take", kCategoryNameSize, k29 + "\xE0\x80",
+     k29 + "\xC3\xA0\xE2\x82\xAC"},
+    {"a stray byte before the cut", kCategoryNameSize, "\x80" + k29 + "\xC3",
+     "\xE2\x82\xAC" + k29 + "\xC3\x83"},
+};
+
+TEST(NameText, FullLengthNameEndingMidCharacterKeepsItsUtf8) {
+    for (const FullNameCase& c : kFullNameCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(name_to_utf8(c.name.c_str(), c.field_size), c.shown);
+        EXPECT_EQ(name_for_line(c.name.c_str(), c.field_size), c.shown);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -200,8 +201,8 @@ Scanned scan(TextReader& reader, const FieldPattern& pattern, std::size_t capaci
     FieldSpan span = kUnsetSpan;
     bool found = scan_field(reader, pattern, buffer.data(), capacity, trace, &span);
     // The span tells how much was kept, NUL bytes included.
-    std::size_t kept = span.length == kUnsetSpan.length ? 0 : span.length;
-    if (kept > capacity - 1) kept = capacity - 1;
+    std::uint64_t length = span.length == kUnsetSpan.length ? 0 : span.length;
+    auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(length, capacity - 1));
     std::string value(buffer.data(), kept);
     EXPECT_EQ(buffer[kept], '\0');
     std::string rest;

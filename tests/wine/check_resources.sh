@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Checks that a Windows executable carries what its Properties tab and the
 # loader read: the version resource, with the project's version in both its
-# numbers and its strings, and the application manifest (run as the invoking
-# user, declared for Windows 10 and 11).
+# numbers and its strings, and the application manifest (declared for
+# Windows 10 and 11, with the execution level LEVEL: asInvoker, or none for
+# a manifest without requestedExecutionLevel).
 #
-#   check_resources.sh OBJDUMP OBJCOPY EXE VERSION
+#   check_resources.sh OBJDUMP OBJCOPY EXE VERSION LEVEL
 set -u
 objdump=$1
 objcopy=$2
 exe=$3
 version=$4
+level=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,10 +61,15 @@ has_string Translation " 09 04 b0 04" || fail "Translation is not U.S. English, 
 manifest_id=$("$objdump" -p "$exe" |
     awk '/Entry: ID: 0x000018,/ { found = 1; next } found && /Entry: ID:/ { print $4; exit }')
 [ "$manifest_id" = "0x000001," ] || fail "no manifest resource with ID 1"
-grep -q "$(printf '%s' 'level="asInvoker"' | hex_of)" <<<"$resources" ||
-    fail "the manifest does not ask for asInvoker"
+if [ "$level" = none ]; then
+    ! grep -q "$(printf '%s' 'requestedExecutionLevel' | hex_of)" <<<"$resources" ||
+        fail "the manifest asks for an execution level"
+else
+    grep -q "$(printf '%s' "level=\"$level\"" | hex_of)" <<<"$resources" ||
+        fail "the manifest does not ask for $level"
+fi
 grep -q "$(printf '%s' '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' | hex_of)" <<<"$resources" ||
     fail "the manifest does not declare Windows 10 and 11"
 
-[ "$failures" -eq 0 ] && echo "$name: version resource $version and manifest"
+[ "$failures" -eq 0 ] && echo "$name: version resource $version and manifest (level: $level)"
 exit "$failures"

@@ -17,6 +17,13 @@ shift 2
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
+# A 32-bit loader (an ELF file of class 1) needs a prefix of its own kind:
+# Windows as a 32-bit system, where the programs run as they do on one.
+if [ "$(od -An -j4 -N1 -tu1 "$loader" 2>/dev/null | tr -d ' ')" = 1 ]; then
+    export WINEARCH=win32
+fi
+# Wine reads the arguments and the names of files in the locale's encoding.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko install prompts, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY

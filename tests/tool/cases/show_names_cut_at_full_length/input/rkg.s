@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Nivel_de_los_muy_dificiles_xyâ‚$ZoÃ«_de_los_Angeles_Garcia_Lopez_Ruiz_Ã~30$Ana_xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxÃ~20$José~10&NUMCATDESR=0&ZZ=dfg

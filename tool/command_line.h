@@ -1,0 +1,20 @@
+// The command line as ranking-tool reads it: UTF-8 arguments on every system,
+// and what a Windows user types taken the way Windows programs take it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Turns Windows' "/?" into "--help", anywhere on the line: no Windows path
+// can hold "?". For Windows only.
+void take_windows_help(std::vector<std::string>& arguments);
+
+// The directory named by `argument` once a last '"' is taken off: a batch
+// file's "%~dp0" ends in a backslash, which escapes the closing quote, so the
+// quote comes along. No Windows name holds '"'. For Windows only.
+std::string directory_from_windows_argument(std::string argument);
+
+#ifdef _WIN32
+// The arguments of wmain, argv[0] too, as UTF-8.
+std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
+#endif
