@@ -12,10 +12,6 @@ std::string number(std::int64_t value) {
     return std::to_string(value);
 }
 
-const RankTable& table_of(const RankingState& state, TableKind table) {
-    return table == TableKind::NonStandard ? state.non_standard : state.standard;
-}
-
 // "category 2 of 3 of the standard table": the load's place, 1-based.
 std::string category_place(const LoadRefusal& r, const RankingState& state) {
     return "category " + number(r.category + 1) + " of " +

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/directories.h"
+#include "platform/console.h"
 #include "ranking_version.h"
 #include "tool/commands.h"
 
@@ -96,13 +96,13 @@ int parse_and_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    console_begin();
+    ConsoleCodePage console = console_begin();
     int status = kExitRefused;
     try {
         status = parse_and_run(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ranking-tool: %s\n", error.what());
     }
-    console_end();
+    console_end(console);
     return status;
 }
