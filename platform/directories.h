@@ -1,5 +1,5 @@
-// Directories as a user names them, and a console that shows UTF-8: what
-// ranking-tool needs of the system beyond the streams.
+// Directories as a user names them: what ranking-tool needs of the file
+// system beyond the streams.
 #pragma once
 
 #include <string>
@@ -31,8 +31,3 @@ bool is_directory(const std::string& path);
 // Creates the directory `path`, whose parent must exist. False when it
 // cannot; `reason` then says why, in the system's words.
 bool make_directory(const std::string& path, std::string& reason);
-
-// Lets the console show UTF-8 while the tool runs (Windows); console_end puts
-// back what it found. Nothing elsewhere.
-void console_begin();
-void console_end();

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The console's output code page before the tool set UTF-8; 0 when unchanged.
-UINT g_old_output_code_page = 0;
-
 DWORD attributes_of(const std::string& path) {
     return GetFileAttributesA(path.c_str());
 }
@@ -46,16 +43,4 @@ bool make_directory(const std::string& path, std::string& reason) {
     if (_mkdir(path.c_str()) == 0) return true;
     reason = std::strerror(errno);
     return false;
-}
-
-// Names are written as UTF-8; a console left in its OEM code page would show
-// them garbled.
-void console_begin() {
-    UINT current = GetConsoleOutputCP();
-    if (current != 0 && current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        g_old_output_code_page = current;
-}
-
-void console_end() {
-    if (g_old_output_code_page != 0) SetConsoleOutputCP(g_old_output_code_page);
 }
