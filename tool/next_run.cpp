@@ -1,7 +1,7 @@
 #include "tool/next_run.h"
 
-#include "tool/name_text.h"
-#include "tool/refusal_text.h"
+#include "textfiles/name_text.h"
+#include "textfiles/refusal_text.h"
 
 namespace {
 

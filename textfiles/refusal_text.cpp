@@ -1,6 +1,6 @@
-#include "tool/refusal_text.h"
+#include "textfiles/refusal_text.h"
 
-#include "tool/name_text.h"
+#include "textfiles/name_text.h"
 
 namespace {
 
