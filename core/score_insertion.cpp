@@ -21,8 +21,7 @@ void set_entry(RankEntry& entry, const GameResult& result) {
 
 }  // namespace
 
-InsertionPlan plan_insertion(const RankingState& state) {
-    const GameResult& result = state.result;
+InsertionPlan plan_insertion(const RankingState& state, const GameResult& result) {
     InsertionPlan plan = {InsertionOutcome::TableFull, table_kind(result), -1, 0, false, {}};
     const RankTable& table = table_of(state, plan.table);
     plan.category = find_category(table, result.category);
@@ -47,7 +46,7 @@ InsertionPlan plan_insertion(const RankingState& state) {
 }
 
 void insert_score(RankingState& state) {
-    InsertionPlan plan = plan_insertion(state);
+    InsertionPlan plan = plan_insertion(state, state.result);
     RankTable& table = table_of(state, plan.table);
     const GameResult& result = state.result;
     if (plan.outcome == InsertionOutcome::NewCategory) {

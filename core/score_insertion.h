@@ -21,14 +21,15 @@ struct InsertionPlan {
     RankEntry dropped;  // that entry, when `drops`
 };
 
-// Where insert_score will put `state.result`: the table by the result's kind
+// Where insert_score would put `result` into the tables of `state` (whose own
+// result is not looked at): the table by the result's kind
 // (NonStandard, or standard for any other), the first category whose name is
 // names_equal to the result's, and in it the place above every score that is
 // not greater. A missing category is appended at rank 1 when the table has
 // room.
-InsertionPlan plan_insertion(const RankingState& state);
+InsertionPlan plan_insertion(const RankingState& state, const GameResult& result);
 
-// Puts the result's winner and score where plan_insertion says; a table that
+// Puts the winner and score of `state.result` where plan_insertion says; a table that
 // already holds kMaxCategories categories, or a score below a full top ten,
 // changes nothing. The new category keeps the result's letter case.
 void insert_score(RankingState& state);

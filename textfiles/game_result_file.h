@@ -18,6 +18,17 @@
 bool read_game_result(TextReader& stream, GameResult& result, TextWriter& trace,
                       LoadRefusal& refusal);
 
+// A result a game hands over in memory, kept as read_game_result keeps the
+// values of a file the game would have written with these texts: CR bytes
+// dropped and a 0x1A ending the text (text mode), each text cut at its first
+// "&" after its first byte, the winner and category cut to their fields with
+// their separators replaced, the kind Standard for a game type that is
+// names_equal to "estandar". False when the winner or the category is empty
+// once so kept (`refusal`: ValueEmpty, position 0); `result` may then hold
+// part of the values.
+bool make_game_result(const char* winner, std::int32_t score, const char* game_type,
+                      const char* category, GameResult& result, LoadRefusal& refusal);
+
 // The game may still be writing its result file when the run starts.
 constexpr int kOpenRetries = 2;
 constexpr int kRetryPauseSeconds = 2;

@@ -8,7 +8,7 @@
 #include "core/score_insertion.h"
 
 // "next run: enters Zoe 150 at rank 1 of Facil in the standard table".
-// `plan` is plan_insertion(state).
+// `plan` is plan_insertion(state, state.result).
 std::string next_run_text(const RankingState& state, const InsertionPlan& plan);
 
 // "rkg.s: standard table 2 categories, 3 entries; non-standard table ...".
