@@ -9,8 +9,10 @@ set(ranking_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(WIN32)
   # ranking.dll sits at the archive's root, beside the programs.
   set(ranking_dll_dir .)
+  set(ranking_library_examples examples)
 else()
   set(ranking_dll_dir ${CMAKE_INSTALL_BINDIR})
+  set(ranking_library_examples ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 install(TARGETS ranking_shared ranking_static EXPORT rankingTargets
@@ -39,5 +41,9 @@ else()
 endif()
 # Relative to the .pc file, so that an unpacked archive works where it lies.
 file(RELATIVE_PATH RANKING_PC_PREFIX /prefix/${ranking_pkgconfig_dir} /prefix)
+string(REGEX REPLACE "/$" "" RANKING_PC_PREFIX "${RANKING_PC_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/ranking.pc.in ${PROJECT_BINARY_DIR}/ranking.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ranking.pc DESTINATION ${ranking_pkgconfig_dir})
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/c ${PROJECT_SOURCE_DIR}/examples/python
+  DESTINATION ${ranking_library_examples})

@@ -19,7 +19,7 @@ if [[ $library == *.dll ]]; then
     # The name table follows "[Ordinal/Name Pointer] Table"; its lines read
     # "[ n] name" (or "[n] +base[ n] name").
     "$objdump" -p "$library" |
-        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | tail -n +2 |
         sed -n 's/^.*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' >"$work/exported"
 else
     # Version nodes (type A) name no code.
