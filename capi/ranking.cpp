@@ -155,7 +155,8 @@ ranking_status take_result(const ranking_result* given, GameResult& result,
 void fill_placement(const InsertionPlan& plan, ranking_placement& placement) {
     bool entered =
         plan.outcome == InsertionOutcome::Enters || plan.outcome == InsertionOutcome::NewCategory;
-    placement.table = plan.table == TableKind::NonStandard ? RANKING_NON_STANDARD : RANKING_STANDARD;
+    placement.table =
+        plan.table == TableKind::NonStandard ? RANKING_NON_STANDARD : RANKING_STANDARD;
     placement.category = entered ? plan.category : -1;
     placement.rank = entered ? plan.rank : 0;
     placement.new_category = plan.outcome == InsertionOutcome::NewCategory ? 1 : 0;

@@ -56,8 +56,7 @@ void keep_name(char* field, int field_size, const char* value, char bad) {
 }
 
 TableKind kind_of_game_type(const char* game_type) {
-    return names_equal(game_type, kStandardGameType) ? TableKind::Standard
-                                                      : TableKind::NonStandard;
+    return names_equal(game_type, kStandardGameType) ? TableKind::Standard : TableKind::NonStandard;
 }
 
 // Reads a text value and keeps it as a name of `field_size`; false when the
@@ -85,8 +84,8 @@ void value_of(const char* text, const FieldPattern& pattern, char (&value)[kValu
     scan_field(stream, value_only, value, sizeof value, trace);
 }
 
-bool make_name(const char* text, const FieldPattern& pattern, char* field, int field_size,
-               char bad, LoadRefusal& refusal) {
+bool make_name(const char* text, const FieldPattern& pattern, char* field, int field_size, char bad,
+               LoadRefusal& refusal) {
     char value[kValueBufferSize];
     value_of(text, pattern, value);
     if (value[0] == '\0') {

@@ -73,7 +73,6 @@ RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRef
     return facts;
 }
 
-
 const char* open_failure_text(OpenFailure failure) {
     switch (failure) {
         case OpenFailure::Missing:

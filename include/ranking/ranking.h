@@ -45,12 +45,12 @@ typedef enum ranking_table {
 
 typedef enum ranking_status {
     RANKING_OK = 0,
-    RANKING_FILE_MISSING = 1,   /* DIR holds no rkg.s */
-    RANKING_NOT_READABLE = 2,   /* rkg.s is not a regular file, or cannot be read */
-    RANKING_REFUSED = 3,        /* rkg.s is one the program refuses */
-    RANKING_LOCK_NOT_HAD = 4,   /* another run kept rkg.s.lock for 30 s */
-    RANKING_SAVE_FAILED = 5,    /* rkg.s could not be rewritten: it holds what it held */
-    RANKING_BAD_ARGUMENT = 6,   /* a null pointer, a table, index or result out of range */
+    RANKING_FILE_MISSING = 1, /* DIR holds no rkg.s */
+    RANKING_NOT_READABLE = 2, /* rkg.s is not a regular file, or cannot be read */
+    RANKING_REFUSED = 3,      /* rkg.s is one the program refuses */
+    RANKING_LOCK_NOT_HAD = 4, /* another run kept rkg.s.lock for 30 s */
+    RANKING_SAVE_FAILED = 5,  /* rkg.s could not be rewritten: it holds what it held */
+    RANKING_BAD_ARGUMENT = 6, /* a null pointer, a table, index or result out of range */
     RANKING_OUT_OF_MEMORY = 7
 } ranking_status;
 
@@ -97,8 +97,8 @@ RANKING_API const char* ranking_entry_player(const ranking* handle, ranking_tabl
                                              int category, int rank);
 
 /* The score at `rank`; 0 when out of range. */
-RANKING_API int32_t ranking_entry_score(const ranking* handle, ranking_table table,
-                                        int category, int rank);
+RANKING_API int32_t ranking_entry_score(const ranking* handle, ranking_table table, int category,
+                                        int rank);
 
 /* A finished game, as the game would write it into data/dump.s. The texts
  * are kept as the program keeps that file's values: CR bytes dropped, a
@@ -141,8 +141,7 @@ RANKING_API ranking_status ranking_predict(const ranking* handle, const ranking_
  * *placement says where the result went (rank 0: below a full ten or no
  * room, rkg.s rewritten all the same, as the program does). */
 RANKING_API ranking_status ranking_record(const char* dir, const ranking_result* result,
-                                          ranking_placement* placement,
-                                          ranking_diagnostic* diag);
+                                          ranking_placement* placement, ranking_diagnostic* diag);
 
 #ifdef __cplusplus
 }

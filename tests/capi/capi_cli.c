@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
         result.category = argv[6];
         return record_command(argv[2], &result);
     }
-    fprintf(stderr, "usage: capi_cli open DIR | record DIR WINNER SCORE TYPE CATEGORY | "
-                    "record_dump DIR\n");
+    fprintf(stderr,
+            "usage: capi_cli open DIR | record DIR WINNER SCORE TYPE CATEGORY | "
+            "record_dump DIR\n");
     return 2;
 }

@@ -21,12 +21,12 @@
 
 static int g_failures = 0;
 
-#define CHECK(condition)                                                          \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
+#define CHECK(condition)                                                         \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
             printf("%s:%d: CHECK failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++g_failures;                                                         \
-        }                                                                         \
+            ++g_failures;                                                        \
+        }                                                                        \
     } while (0)
 
 #define CHECK_TEXT(got, expected) check_text(__LINE__, (got), (expected))
@@ -270,8 +270,8 @@ static const struct PlaceCase kPlaceCases[] = {
     {"the game type in any case", "Zoe", 1, "ESTANDAR", "Nivel 1", RANKING_STANDARD, 1, 2, 0},
     {"any other game type: the non-standard table", "Zoe", 1, "estandar2", "dificil",
      RANKING_NON_STANDARD, 0, 1, 0},
-    {"a new category at the end of its table", "Zoe", 1, "libre", "Nuevo",
-     RANKING_NON_STANDARD, 1, 1, 1},
+    {"a new category at the end of its table", "Zoe", 1, "libre", "Nuevo", RANKING_NON_STANDARD, 1,
+     1, 1},
 };
 
 static void test_predict(const char* work) {
@@ -291,8 +291,8 @@ static void test_predict(const char* work) {
             placement.rank != c->rank || placement.new_category != c->new_category ||
             placement.dropped != 0) {
             printf("predict \"%s\": table %d category %d rank %d new %d dropped %d\n", c->what,
-                   (int)placement.table, placement.category, placement.rank,
-                   placement.new_category, placement.dropped);
+                   (int)placement.table, placement.category, placement.rank, placement.new_category,
+                   placement.dropped);
             ++g_failures;
         }
     }
@@ -323,8 +323,12 @@ static const struct CleanCase kCleanCases[] = {
     {"CR dropped as text mode drops it", "An\rna", "Ni\r\nvel", "Anna", "Ni\nvel"},
     {"cut at the first & after the first byte", "&Ana&Eva", "Fa&cil", "&Ana", "Fa"},
     {"ended by a 0x1A", "Ana\032Eva", "Facil", "Ana", "Facil"},
-    {"bytes from 0x80 as they are", "Jos\xe9", "\xc3\x91" "and\xfa", "Jos\xe9",
-     "\xc3\x91" "and\xfa"},
+    {"bytes from 0x80 as they are", "Jos\xe9",
+     "\xc3\x91"
+     "and\xfa",
+     "Jos\xe9",
+     "\xc3\x91"
+     "and\xfa"},
 };
 
 static void test_record(const char* work) {
