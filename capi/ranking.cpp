@@ -115,22 +115,35 @@ ranking_status record_failed(ranking_diagnostic* diag, const std::string& path,
     return report(diag, RANKING_SAVE_FAILED, kRankingLabel, 0, "cannot be written");
 }
 
-bool is_table(ranking_table table) {
-    return table == RANKING_STANDARD || table == RANKING_NON_STANDARD;
+// A C caller may pass any int as an enum: it is read as the int it is, never
+// loaded as a C++ enum outside its range.
+template <typename Enum>
+int enum_value(const Enum& value) {
+    static_assert(sizeof(Enum) == sizeof(int), "the C enums are ints");
+    int number = 0;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
 }
 
-TableKind kind_of(ranking_table table) {
-    return table == RANKING_NON_STANDARD ? TableKind::NonStandard : TableKind::Standard;
+bool is_table(const ranking_table& table) {
+    int number = enum_value(table);
+    return number == RANKING_STANDARD || number == RANKING_NON_STANDARD;
 }
 
-const Category* category_at(const ranking* handle, ranking_table table, int category) {
+// For a table is_table let through.
+TableKind kind_of(const ranking_table& table) {
+    return enum_value(table) == RANKING_NON_STANDARD ? TableKind::NonStandard : TableKind::Standard;
+}
+
+const Category* category_at(const ranking* handle, const ranking_table& table, int category) {
     if (handle == nullptr || !is_table(table)) return nullptr;
     const RankTable& kept = table_of(handle->state, kind_of(table));
     if (category < 0 || category >= kept.category_count) return nullptr;
     return &kept.categories[category];
 }
 
-const RankEntry* entry_at(const ranking* handle, ranking_table table, int category, int rank) {
+const RankEntry* entry_at(const ranking* handle, const ranking_table& table, int category,
+                          int rank) {
     const Category* kept = category_at(handle, table, category);
     if (kept == nullptr || rank < 1 || rank > kept->entry_count) return nullptr;
     return &kept->entries[rank - 1];
@@ -202,7 +215,7 @@ int ranking_version_number(void) {
 
 const char* ranking_status_text(ranking_status status) {
     for (const StatusText& entry : kStatusTexts) {
-        if (entry.status == status) return entry.text;
+        if (entry.status == enum_value(status)) return entry.text;
     }
     return "unknown status";
 }

@@ -66,6 +66,8 @@ lock_not_had)
     ;;
 save_failed)
     need_tool strace strace
+    # LeakSanitizer cannot run under ptrace.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
         -e inject=rename,renameat,renameat2:error=EIO \
         "$cli" record "$game" Ana 1 estandar Facil >"$work/out"
