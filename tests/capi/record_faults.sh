@@ -9,6 +9,9 @@
 #   says RANKING_LOCK_NOT_HAD and rkg.s is unchanged.
 # save_failed: every rename fails (strace): RANKING_SAVE_FAILED, rkg.s
 #   unchanged.
+# out_of_memory: the address space is limited (ulimit -v), more each time
+#   from below what the program needs to start: the first record that gets
+#   to say anything says RANKING_OUT_OF_MEMORY, and rkg.s is unchanged.
 set -u
 . "$(dirname "$0")/../shell/helpers.sh"
 
@@ -75,6 +78,16 @@ save_failed)
         fail "not RANKING_SAVE_FAILED: $(cat "$work/out")"
     unchanged
     [ ! -e "$game/rkg.s.tmp" ] || fail "the temporary file remained"
+    ;;
+out_of_memory)
+    said=
+    for ((kb = 2000; kb <= 64000; kb += 250)); do
+        said=$( (ulimit -v "$kb" && exec "$cli" record "$game" Ana 1 estandar Facil) 2>/dev/null)
+        [[ $said == "status "* || $said == "rank "* ]] && break
+    done
+    [[ $said == "status 7 :0: out of memory" ]] ||
+        fail "the first record that ran said \"$said\" (at $kb KB)"
+    unchanged
     ;;
 *)
     fail "no case $case_name"
