@@ -36,7 +36,7 @@ const StatusText kStatusTexts[] = {
     {RANKING_OK, "ok"},
     {RANKING_FILE_MISSING, "rkg.s not found"},
     {RANKING_NOT_READABLE, "rkg.s is not a regular file or cannot be read"},
-    {RANKING_REFUSED, "refused"},
+    {RANKING_REFUSED, "rkg.s refused"},
     {RANKING_LOCK_NOT_HAD, "the lock rkg.s.lock was not had"},
     {RANKING_SAVE_FAILED, "rkg.s could not be saved"},
     {RANKING_BAD_ARGUMENT, "bad argument"},

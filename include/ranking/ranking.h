@@ -54,7 +54,8 @@ typedef enum ranking_status {
     RANKING_OUT_OF_MEMORY = 7
 } ranking_status;
 
-/* A short English text for `status`, never null: "ok", "rkg.s not found", ... */
+/* A short English text for `status`, never null: "ok", "rkg.s not found", ...;
+ * "unknown status" for a value that is none of them. */
 RANKING_API const char* ranking_status_text(ranking_status status);
 
 #define RANKING_FILE_SIZE 8
