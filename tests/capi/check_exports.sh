@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shared library exports the C API and nothing else: every function the
-# header declares, and no symbol without the ranking_ prefix.
+# header declares, and no symbol without the ranking_ prefix. A DLL also
+# needs no DLL beyond those every Windows has.
 #
 #   check_exports.sh LIBRARY HEADER NM OBJDUMP
 # ELF: nm -D; a Windows DLL: the export table objdump prints.
@@ -16,6 +17,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [[ $library == *.dll ]]; then
+    while read -r dll; do
+        case "${dll,,}" in
+            kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
+            *) fail "needs a DLL that is not part of Windows: $dll" ;;
+        esac
+    done < <("$objdump" -p "$library" | sed -n 's/^[[:space:]]*DLL Name: //p')
     # The name table follows "[Ordinal/Name Pointer] Table"; its lines read
     # "[ n] name" (or "[n] +base[ n] name").
     "$objdump" -p "$library" |
