@@ -245,6 +245,13 @@ const char* ranking_category_name(const ranking* handle, ranking_table table, in
     return kept != nullptr ? kept->name : nullptr;
 }
 
+int ranking_find_category(const ranking* handle, ranking_table table, const char* name) {
+    if (handle == nullptr || !is_table(table) || name == nullptr) return -1;
+    char category[kCategoryNameSize];
+    if (!make_game_category(name, category)) return -1;
+    return find_category(table_of(handle->state, kind_of(table)), category);
+}
+
 int ranking_entry_count(const ranking* handle, ranking_table table, int category) {
     const Category* kept = category_at(handle, table, category);
     return kept != nullptr ? kept->entry_count : -1;

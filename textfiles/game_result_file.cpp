@@ -144,6 +144,11 @@ bool make_game_result(const char* winner, std::int32_t score, const char* game_t
                      refusal);
 }
 
+bool make_game_category(const char* text, char (&category)[kCategoryNameSize]) {
+    LoadRefusal refusal = kNoRefusal;
+    return make_name(text, kGameCategoryPattern, category, kCategoryNameSize, '$', refusal);
+}
+
 bool open_with_retries(TextReader& stream, const char* path, ClockSource clock) {
     bool open = text_reader_open(stream, path);
     for (int retries = kOpenRetries; !open && retries > 0; --retries) {

@@ -29,6 +29,10 @@ bool read_game_result(TextReader& stream, GameResult& result, TextWriter& trace,
 bool make_game_result(const char* winner, std::int32_t score, const char* game_type,
                       const char* category, GameResult& result, LoadRefusal& refusal);
 
+// The category make_game_result keeps of `text`, into `category`; false when
+// that is empty.
+bool make_game_category(const char* text, char (&category)[kCategoryNameSize]);
+
 // The game may still be writing its result file when the run starts.
 constexpr int kOpenRetries = 2;
 constexpr int kRetryPauseSeconds = 2;

@@ -48,6 +48,7 @@ def load(path):
     lib.ranking_category_count.argtypes = [handle, ctypes.c_int]
     lib.ranking_category_name.argtypes = [handle, ctypes.c_int, ctypes.c_int]
     lib.ranking_category_name.restype = ctypes.c_char_p
+    lib.ranking_find_category.argtypes = [handle, ctypes.c_int, ctypes.c_char_p]
     lib.ranking_entry_count.argtypes = [handle, ctypes.c_int, ctypes.c_int]
     lib.ranking_entry_player.argtypes = [handle, ctypes.c_int, ctypes.c_int, ctypes.c_int]
     lib.ranking_entry_player.restype = ctypes.c_char_p

@@ -89,6 +89,11 @@ RANKING_API int ranking_category_count(const ranking* handle, ranking_table tabl
 RANKING_API const char* ranking_category_name(const ranking* handle, ranking_table table,
                                               int category);
 
+/* The index of the category a result with this category would go to: the
+ * first whose name equals `name` (kept as a result's category is) ignoring
+ * the case of A-Z; -1 when there is none, or for a bad argument. */
+RANKING_API int ranking_find_category(const ranking* handle, ranking_table table, const char* name);
+
 /* Entries of a category, best first: 1 to 10; -1 when out of range. */
 RANKING_API int ranking_entry_count(const ranking* handle, ranking_table table, int category);
 

@@ -129,6 +129,14 @@ static void test_example(const char* example_dir) {
     CHECK_TEXT(ranking_entry_player(handle, RANKING_NON_STANDARD, 0, 1), "Eva");
     CHECK(ranking_entry_score(handle, RANKING_NON_STANDARD, 0, 1) == -5);
 
+    /* Found as a result's category is found. */
+    CHECK(ranking_find_category(handle, RANKING_STANDARD, "NIVEL 1") == 1);
+    CHECK(ranking_find_category(handle, RANKING_STANDARD, "facil&x") == 0);
+    CHECK(ranking_find_category(handle, RANKING_STANDARD, "Dificil") == -1);
+    CHECK(ranking_find_category(handle, RANKING_NON_STANDARD, "dificil") == 0);
+    CHECK(ranking_find_category(handle, RANKING_NON_STANDARD, "") == -1);
+    CHECK(ranking_find_category(handle, RANKING_NON_STANDARD, NULL) == -1);
+
     /* Out of range: null, -1 or 0, never a crash. */
     CHECK(ranking_category_count(handle, (ranking_table)2) == -1);
     CHECK(ranking_category_count(NULL, RANKING_STANDARD) == -1);
