@@ -74,7 +74,9 @@ typedef struct ranking_diagnostic {
 typedef struct ranking ranking;
 
 /* Loads DIR's rkg.s as the program does, without its trace and without the
- * lock (a save replaces rkg.s whole, so a load sees the old or the new one).
+ * lock, so that a menu never waits: a save replaces rkg.s whole, and a load
+ * sees the old file or the new one (only where DIR takes no new file is
+ * rkg.s rewritten in place, and a load at that moment may be refused).
  * On RANKING_OK, *out is a handle for ranking_close; otherwise *out is null. */
 RANKING_API ranking_status ranking_open(const char* dir, ranking** out, ranking_diagnostic* diag);
 
