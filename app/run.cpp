@@ -1,12 +1,12 @@
 #include "app/run.h"
 
 #include "app/paths.h"
-#include "app/result_wait.h"
 #include "app/run_lock.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/clock.h"
 #include "platform/trace_output.h"
+#include "textfiles/game_result_file.h"
 #include "textfiles/ranking_file.h"
 
 namespace {

@@ -25,6 +25,21 @@ bool names_equal(const char* a, const char* b) {
     return true;
 }
 
+const RankTable& table_of(const RankingState& state, TableKind kind) {
+    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
+}
+
+RankTable& table_of(RankingState& state, TableKind kind) {
+    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
+}
+
+int find_category(const RankTable& table, const char* name) {
+    for (int i = 0; i < table.category_count; ++i) {
+        if (names_equal(table.categories[i].name, name)) return i;
+    }
+    return -1;
+}
+
 void copy_name(char* field, int size, const char* source) {
     // memchr stops at the NUL, so it never reads past a shorter source.
     auto room = static_cast<std::size_t>(size - 1);

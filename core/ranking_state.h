@@ -55,6 +55,15 @@ void reset_state(RankingState& state);
 // byte, 0x80 and up included, compares as it is.
 bool names_equal(const char* a, const char* b);
 
+// The table that `kind` names: the non-standard one for NonStandard, the
+// standard one for any other kind (Unset too, as a run takes it).
+const RankTable& table_of(const RankingState& state, TableKind kind);
+RankTable& table_of(RankingState& state, TableKind kind);
+
+// The first slot below the table's count whose name is names_equal to
+// `name`, or -1.
+int find_category(const RankTable& table, const char* name);
+
 // Copies `source` into a field of `size` bytes, cut to size - 1 bytes and
 // always NUL-terminated.
 void copy_name(char* field, int size, const char* source);

@@ -2,16 +2,16 @@
 
 namespace {
 
-RankTable& table_for(RankingState& state) {
-    return state.result.kind == TableKind::NonStandard ? state.non_standard : state.standard;
+TableKind table_kind(const GameResult& result) {
+    return result.kind == TableKind::NonStandard ? TableKind::NonStandard : TableKind::Standard;
 }
 
-// The first slot whose name matches, or -1.
-int find_category(const RankTable& table, const char* name) {
-    for (int i = 0; i < table.category_count; ++i) {
-        if (names_equal(table.categories[i].name, name)) return i;
-    }
-    return -1;
+// A new score goes above every equal one: the newest of equal scores leads.
+int place_in(const Category& category, std::int32_t score) {
+    int place = 0;
+    while (place < category.entry_count && category.entries[place].score > score)
+        ++place;
+    return place;
 }
 
 void set_entry(RankEntry& entry, const GameResult& result) {
@@ -19,36 +19,50 @@ void set_entry(RankEntry& entry, const GameResult& result) {
     entry.score = result.score;
 }
 
-void append_category(RankTable& table, const GameResult& result) {
-    if (table.category_count >= kMaxCategories) return;
-    Category& category = table.categories[table.category_count];
-    copy_name(category.name, kCategoryNameSize, result.category);
-    category.entry_count = 1;
-    set_entry(category.entries[0], result);
-    ++table.category_count;
+}  // namespace
+
+InsertionPlan plan_insertion(const RankingState& state, const GameResult& result) {
+    InsertionPlan plan = {InsertionOutcome::TableFull, table_kind(result), -1, 0, false, {}};
+    const RankTable& table = table_of(state, plan.table);
+    plan.category = find_category(table, result.category);
+    if (plan.category < 0) {
+        if (table.category_count >= kMaxCategories) return plan;
+        plan.outcome = InsertionOutcome::NewCategory;
+        plan.category = table.category_count;
+        plan.rank = 1;
+        return plan;
+    }
+    const Category& category = table.categories[plan.category];
+    int place = place_in(category, result.score);
+    if (place == kMaxEntries) {
+        plan.outcome = InsertionOutcome::BelowTen;
+        return plan;
+    }
+    plan.outcome = InsertionOutcome::Enters;
+    plan.rank = place + 1;
+    plan.drops = category.entry_count == kMaxEntries;
+    if (plan.drops) plan.dropped = category.entries[kMaxEntries - 1];
+    return plan;
 }
 
-// A new score goes above every equal one: the newest of equal scores leads.
-void place_in_category(Category& category, const GameResult& result) {
-    int place = 0;
-    while (place < category.entry_count && category.entries[place].score > result.score)
-        ++place;
-    if (place == kMaxEntries) return;
-    int last = category.entry_count < kMaxEntries ? category.entry_count : kMaxEntries - 1;
+void insert_score(RankingState& state) {
+    InsertionPlan plan = plan_insertion(state, state.result);
+    RankTable& table = table_of(state, plan.table);
+    const GameResult& result = state.result;
+    if (plan.outcome == InsertionOutcome::NewCategory) {
+        Category& category = table.categories[plan.category];
+        copy_name(category.name, kCategoryNameSize, result.category);
+        category.entry_count = 1;
+        set_entry(category.entries[0], result);
+        ++table.category_count;
+        return;
+    }
+    if (plan.outcome != InsertionOutcome::Enters) return;
+    Category& category = table.categories[plan.category];
+    int place = plan.rank - 1;
+    int last = plan.drops ? kMaxEntries - 1 : category.entry_count;
     for (int i = last; i > place; --i)
         category.entries[i] = category.entries[i - 1];
     set_entry(category.entries[place], result);
     category.entry_count = last + 1;
-}
-
-}  // namespace
-
-void insert_score(RankingState& state) {
-    RankTable& table = table_for(state);
-    int slot = find_category(table, state.result.category);
-    if (slot < 0) {
-        append_category(table, state.result);
-    } else {
-        place_in_category(table.categories[slot], state.result);
-    }
 }

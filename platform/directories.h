@@ -1,5 +1,5 @@
-// Directories as a user names them, and a console that shows UTF-8: what
-// ranking-tool needs of the system beyond the streams.
+// Directories as a user names them: what ranking-tool needs of the file
+// system beyond the streams.
 #pragma once
 
 #include <string>
@@ -42,7 +42,3 @@ bool directory_takes_new_files(const std::string& dir);
 // absolute, as the environment names them. None elsewhere.
 std::vector<std::string> program_files_folders();
 
-// Lets the console show UTF-8 while the tool runs (Windows); console_end puts
-// back what it found. Nothing elsewhere.
-void console_begin();
-void console_end();

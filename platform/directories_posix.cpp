@@ -44,7 +44,3 @@ bool make_directory(const std::string& path, std::string& reason) {
     reason = std::strerror(errno);
     return false;
 }
-
-void console_begin() {}
-
-void console_end() {}

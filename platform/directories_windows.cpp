@@ -12,9 +12,6 @@
 
 namespace {
 
-// The console's output code page before the tool set UTF-8; 0 when unchanged.
-UINT g_old_output_code_page = 0;
-
 // A path that is no UTF-8 widens to nothing, which names no file.
 DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(widen(path).c_str());
@@ -90,14 +87,3 @@ std::vector<std::string> program_files_folders() {
     return folders;
 }
 
-// Names are written as UTF-8; a console left in its OEM code page would show
-// them garbled.
-void console_begin() {
-    UINT current = GetConsoleOutputCP();
-    if (current != 0 && current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        g_old_output_code_page = current;
-}
-
-void console_end() {
-    if (g_old_output_code_page != 0) SetConsoleOutputCP(g_old_output_code_page);
-}

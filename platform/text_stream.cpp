@@ -48,67 +48,6 @@ bool refill(TextReader& reader) {
     return true;
 }
 
-// Appends `size` bytes that hold no LF. With room for all of them they go in
-// one copy; otherwise byte by byte, so that a flush or a drop falls exactly
-// where text_put would put it.
-inline void put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
-    if (writer.capacity - writer.length >= size) {
-        std::memcpy(writer.data + writer.length, bytes, size);
-        writer.length += size;
-        return;
-    }
-    for (std::size_t i = 0; i < size; ++i)
-        text_put(writer, static_cast<unsigned char>(bytes[i]));
-}
-
-// Room for the sign and the 20 digits of any long long, and more.
-constexpr std::size_t kIntTextMax = 24;
-
-// Writes the two digits of `pair` (0 to 99) just before `end`; returns where
-// they begin.
-char* put_pair_before(char* end, unsigned pair) {
-    static const char kDigitPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::memcpy(end - 2, kDigitPairs + 2 * pair, 2);
-    return end - 2;
-}
-
-// The number of decimal digits of `value`, 1 to 10: a ladder of comparisons
-// costs less than a division per digit.
-int decimal_digits(std::uint32_t value) {
-    if (value < 100000) {
-        if (value < 100) return value < 10 ? 1 : 2;
-        return value < 1000 ? 3 : value < 10000 ? 4 : 5;
-    }
-    if (value < 10000000) return value < 1000000 ? 6 : 7;
-    return value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
-}
-
-// Writes `value` just before `end` and returns where it begins. All ten
-// digits go in, leading zeros too, two at a time from the first. `scaled`
-// holds value / 10^8 in fixed point with 57 fraction bits: its integer part
-// is the first pair, and each multiplication of the fraction by 100 brings up
-// the next, where a loop of divisions would wait on each one. Rounding
-// 2^57 / 10^8 up adds less than 2^30 to `scaled` for any 32-bit value, less
-// than a step of 1 / 10^8 (over 2^30): every pair comes out exact.
-char* put_uint32_before(char* end, std::uint32_t value) {
-    constexpr int kFractionBits = 57;
-    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
-    std::uint64_t scaled = value * ((std::uint64_t{1} << kFractionBits) / 100000000 + 1);
-    put_pair_before(end - 8, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 6, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 4, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 2, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end, static_cast<unsigned>(scaled >> kFractionBits));
-    return end - decimal_digits(value);
-}
-
 #ifdef _WIN32
 // A pipe or a device would never end, or never start: only a file on a disk
 // is read.
@@ -241,36 +180,10 @@ void text_put_string(TextWriter& writer, const char* text) {
     for (;;) {
         const auto* line_feed = static_cast<const char*>(std::memchr(rest, kLineFeed, size));
         std::size_t run = line_feed != nullptr ? static_cast<std::size_t>(line_feed - rest) : size;
-        if (run > 0) put_plain(writer, rest, run);
+        if (run > 0) text_put_plain(writer, rest, run);
         if (line_feed == nullptr) return;
         text_put(writer, kLineFeed);
         rest = line_feed + 1;
         size -= run + 1;
     }
-}
-
-void text_put_int(TextWriter& writer, long long value) {
-    // Filled backwards from `end`: the sign and at most 20 digits. The bytes
-    // after it are there for the fixed-size copy below.
-    char text[2 * kIntTextMax] = {};
-    char* const end = text + kIntTextMax;
-    char* first = end;
-    // Work in unsigned so that the most negative value needs no special case.
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    // Two digits per 64-bit division until the rest fits in 32 bits.
-    for (; magnitude > UINT32_MAX; magnitude /= 100)
-        first = put_pair_before(first, static_cast<unsigned>(magnitude % 100));
-    first = put_uint32_before(first, static_cast<std::uint32_t>(magnitude));
-    if (value < 0) *--first = '-';
-    auto size = static_cast<std::size_t>(end - first);
-    // With room, kIntTextMax bytes from `first` in one fixed-size copy: a few
-    // moves instead of a call. The bytes past the number land where the next
-    // writes go.
-    if (writer.capacity - writer.length < kIntTextMax) {
-        put_plain(writer, first, size);
-        return;
-    }
-    std::memcpy(writer.data + writer.length, first, kIntTextMax);
-    writer.length += size;
 }

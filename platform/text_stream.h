@@ -139,6 +139,19 @@ inline void text_put(TextWriter& writer, unsigned char c) {
     writer.data[writer.length++] = c;
 }
 
+// Appends `size` bytes that hold no LF. With room for all of them they go in
+// one copy; otherwise byte by byte, so that a flush or a drop falls exactly
+// where text_put would put it.
+inline void text_put_plain(TextWriter& writer, const char* bytes, std::size_t size) {
+    if (writer.capacity - writer.length >= size) {
+        std::memcpy(writer.data + writer.length, bytes, size);
+        writer.length += size;
+        return;
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        text_put(writer, static_cast<unsigned char>(bytes[i]));
+}
+
 // Appends the bytes of a NUL-terminated string, in text mode.
 void text_put_string(TextWriter& writer, const char* text);
 
@@ -188,6 +201,3 @@ inline void text_put_field(TextWriter& writer, const char* field, std::size_t si
     std::memcpy(writer.data + writer.length, field, size);
     writer.length += length;
 }
-
-// Appends `value` in signed decimal, as "%i" prints it.
-void text_put_int(TextWriter& writer, long long value);

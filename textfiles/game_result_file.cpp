@@ -1,6 +1,8 @@
 #include "textfiles/game_result_file.h"
 
 #include <cstdint>
+#include <cstring>
+#include <thread>
 
 #include "textfiles/field_scanner.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 constexpr std::size_t kValueBufferSize = 256;
 constexpr char kStandardGameType[] = "estandar";
+constexpr std::size_t kTraceScratchSize = 512;
 
 struct ResultReader {
     TextReader& stream;
@@ -46,6 +49,16 @@ void replace_after_first(char* name, char bad) {
     }
 }
 
+// A value kept as a name of `field_size`, its `bad` separators replaced.
+void keep_name(char* field, int field_size, const char* value, char bad) {
+    copy_name(field, field_size, value);
+    replace_after_first(field, bad);
+}
+
+TableKind kind_of_game_type(const char* game_type) {
+    return names_equal(game_type, kStandardGameType) ? TableKind::Standard : TableKind::NonStandard;
+}
+
 // Reads a text value and keeps it as a name of `field_size`; false when the
 // key is missing or the value empty.
 bool read_name(ResultReader& r, const FieldPattern& pattern, char* field, int field_size,
@@ -54,9 +67,46 @@ bool read_name(ResultReader& r, const FieldPattern& pattern, char* field, int fi
     FieldSpan span = {0, 0};
     if (!read_text(r, pattern, buffer, span)) return false;
     if (buffer[0] == '\0') return refuse(r, pattern.field, RefusalReason::ValueEmpty, span.start);
-    copy_name(field, field_size, buffer);
-    replace_after_first(field, bad);
+    keep_name(field, field_size, buffer, bad);
     return true;
+}
+
+// `text` as the file's value of `field` would read: scanned with the value
+// part of its pattern alone, which takes the first byte as it comes and stops
+// at the terminator after it or at the end.
+void value_of(const char* text, const FieldPattern& pattern, char (&value)[kValueBufferSize]) {
+    TextReader stream;
+    text_reader_over_memory(stream, text, std::strlen(text));
+    FieldPattern value_only = {pattern.field, "", pattern.terminator, pattern.mode};
+    unsigned char scratch[kTraceScratchSize];
+    TextWriter trace;
+    text_writer_init_discard(trace, scratch, sizeof scratch);
+    scan_field(stream, value_only, value, sizeof value, trace);
+}
+
+bool make_name(const char* text, const FieldPattern& pattern, char* field, int field_size, char bad,
+               LoadRefusal& refusal) {
+    char value[kValueBufferSize];
+    value_of(text, pattern, value);
+    if (value[0] == '\0') {
+        refusal = kNoRefusal;
+        refusal.field = pattern.field;
+        refusal.reason = RefusalReason::ValueEmpty;
+        return false;
+    }
+    keep_name(field, field_size, value, bad);
+    return true;
+}
+
+// The pause polls the clock, yielding the processor between reads, and ends
+// on the clock's tick: one to two seconds after it began. A clock that is set
+// back restarts the count from its new reading rather than waiting it out.
+void pause_before_retry(ClockSource clock) {
+    std::int64_t start = clock();
+    for (std::int64_t now = start; now < start + kRetryPauseSeconds; now = clock()) {
+        if (now < start) start = now;
+        std::this_thread::yield();
+    }
 }
 
 }  // namespace
@@ -74,10 +124,48 @@ bool read_game_result(TextReader& stream, GameResult& result, TextWriter& trace,
     char game_type[kValueBufferSize];
     FieldSpan span = {0, 0};
     if (!read_text(r, kGameTypePattern, game_type, span)) return false;
-    result.kind =
-        names_equal(game_type, kStandardGameType) ? TableKind::Standard : TableKind::NonStandard;
+    result.kind = kind_of_game_type(game_type);
     if (!read_name(r, kGameCategoryPattern, result.category, kCategoryNameSize, '$')) return false;
     if (text_reader_failed(stream))
         return refuse(r, Field::File, RefusalReason::ReadError, text_position(stream));
     return true;
+}
+
+bool make_game_result(const char* winner, std::int32_t score, const char* game_type,
+                      const char* category, GameResult& result, LoadRefusal& refusal) {
+    refusal = kNoRefusal;
+    result.score = score;
+    if (!make_name(winner, kWinnerPattern, result.winner, kPlayerNameSize, '~', refusal))
+        return false;
+    char type[kValueBufferSize];
+    value_of(game_type, kGameTypePattern, type);
+    result.kind = kind_of_game_type(type);
+    return make_name(category, kGameCategoryPattern, result.category, kCategoryNameSize, '$',
+                     refusal);
+}
+
+bool make_game_category(const char* text, char (&category)[kCategoryNameSize]) {
+    LoadRefusal refusal = kNoRefusal;
+    return make_name(text, kGameCategoryPattern, category, kCategoryNameSize, '$', refusal);
+}
+
+bool open_with_retries(TextReader& stream, const char* path, ClockSource clock) {
+    bool open = text_reader_open(stream, path);
+    for (int retries = kOpenRetries; !open && retries > 0; --retries) {
+        pause_before_retry(clock);
+        open = text_reader_open(stream, path);
+    }
+    return open;
+}
+
+bool load_game_result(const char* path, GameResult& result, TextWriter& trace, LoadRefusal& refusal,
+                      ClockSource clock) {
+    TextReader stream;
+    if (!open_with_retries(stream, path, clock)) {
+        refusal = open_refusal(stream.open_failure);
+        return false;
+    }
+    bool ok = read_game_result(stream, result, trace, refusal);
+    text_reader_close(stream);
+    return ok;
 }

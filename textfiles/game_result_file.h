@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ranking_state.h"
+#include "platform/clock.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
 
@@ -16,3 +17,33 @@
 // `refusal` is kNoRefusal.
 bool read_game_result(TextReader& stream, GameResult& result, TextWriter& trace,
                       LoadRefusal& refusal);
+
+// A result a game hands over in memory, kept as read_game_result keeps the
+// values of a file the game would have written with these texts: CR bytes
+// dropped and a 0x1A ending the text (text mode), each text cut at its first
+// "&" after its first byte, the winner and category cut to their fields with
+// their separators replaced, the kind Standard for a game type that is
+// names_equal to "estandar". False when the winner or the category is empty
+// once so kept (`refusal`: ValueEmpty, position 0); `result` may then hold
+// part of the values.
+bool make_game_result(const char* winner, std::int32_t score, const char* game_type,
+                      const char* category, GameResult& result, LoadRefusal& refusal);
+
+// The category make_game_result keeps of `text`, into `category`; false when
+// that is empty.
+bool make_game_category(const char* text, char (&category)[kCategoryNameSize]);
+
+// The game may still be writing its result file when the run starts.
+constexpr int kOpenRetries = 2;
+constexpr int kRetryPauseSeconds = 2;
+
+// Opens `path`, trying again after each of up to kOpenRetries pauses. A pause
+// polls `clock` until it reads kRetryPauseSeconds more than at its start:
+// between one and two seconds of the real clock. False when the last attempt
+// failed too.
+bool open_with_retries(TextReader& stream, const char* path, ClockSource clock);
+
+// open_with_retries, then read_game_result into `result`. A file that never
+// opens is refused as Field::File.
+bool load_game_result(const char* path, GameResult& result, TextWriter& trace, LoadRefusal& refusal,
+                      ClockSource clock);

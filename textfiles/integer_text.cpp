@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/ascii.h"
 
@@ -85,6 +86,54 @@ bool take_chunk_digits(TextReader& stream, std::uint64_t& magnitude) {
     return p != stream.end && !is_text_mode_special(*p);
 }
 
+// Room for the sign and the 20 digits of any long long, and more.
+constexpr std::size_t kIntTextMax = 24;
+
+// Writes the two digits of `pair` (0 to 99) just before `end`; returns where
+// they begin.
+char* put_pair_before(char* end, unsigned pair) {
+    static const char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::memcpy(end - 2, kDigitPairs + 2 * pair, 2);
+    return end - 2;
+}
+
+// The number of decimal digits of `value`, 1 to 10: a ladder of comparisons
+// costs less than a division per digit.
+int decimal_digits(std::uint32_t value) {
+    if (value < 100000) {
+        if (value < 100) return value < 10 ? 1 : 2;
+        return value < 1000 ? 3 : value < 10000 ? 4 : 5;
+    }
+    if (value < 10000000) return value < 1000000 ? 6 : 7;
+    return value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
+}
+
+// Writes `value` just before `end` and returns where it begins. All ten
+// digits go in, leading zeros too, two at a time from the first. `scaled`
+// holds value / 10^8 in fixed point with 57 fraction bits: its integer part
+// is the first pair, and each multiplication of the fraction by 100 brings up
+// the next, where a loop of divisions would wait on each one. Rounding
+// 2^57 / 10^8 up adds less than 2^30 to `scaled` for any 32-bit value, less
+// than a step of 1 / 10^8 (over 2^30): every pair comes out exact.
+char* put_uint32_before(char* end, std::uint32_t value) {
+    constexpr int kFractionBits = 57;
+    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+    std::uint64_t scaled = value * ((std::uint64_t{1} << kFractionBits) / 100000000 + 1);
+    put_pair_before(end - 8, static_cast<unsigned>(scaled >> kFractionBits));
+    scaled = (scaled & kFractionMask) * 100;
+    put_pair_before(end - 6, static_cast<unsigned>(scaled >> kFractionBits));
+    scaled = (scaled & kFractionMask) * 100;
+    put_pair_before(end - 4, static_cast<unsigned>(scaled >> kFractionBits));
+    scaled = (scaled & kFractionMask) * 100;
+    put_pair_before(end - 2, static_cast<unsigned>(scaled >> kFractionBits));
+    scaled = (scaled & kFractionMask) * 100;
+    put_pair_before(end, static_cast<unsigned>(scaled >> kFractionBits));
+    return end - decimal_digits(value);
+}
+
 }  // namespace
 
 std::int32_t parse_decimal(const char* text) {
@@ -132,4 +181,30 @@ bool scan_integer(TextReader& stream, std::int32_t& number) {
     if (!any_digit) return false;
     number = clamp_signed(magnitude, negative);
     return true;
+}
+
+void text_put_int(TextWriter& writer, long long value) {
+    // Filled backwards from `end`: the sign and at most 20 digits. The bytes
+    // after it are there for the fixed-size copy below.
+    char text[2 * kIntTextMax] = {};
+    char* const end = text + kIntTextMax;
+    char* first = end;
+    // Work in unsigned so that the most negative value needs no special case.
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    // Two digits per 64-bit division until the rest fits in 32 bits.
+    for (; magnitude > UINT32_MAX; magnitude /= 100)
+        first = put_pair_before(first, static_cast<unsigned>(magnitude % 100));
+    first = put_uint32_before(first, static_cast<std::uint32_t>(magnitude));
+    if (value < 0) *--first = '-';
+    auto size = static_cast<std::size_t>(end - first);
+    // With room, kIntTextMax bytes from `first` in one fixed-size copy: a few
+    // moves instead of a call. The bytes past the number land where the next
+    // writes go.
+    if (writer.capacity - writer.length < kIntTextMax) {
+        text_put_plain(writer, first, size);
+        return;
+    }
+    std::memcpy(writer.data + writer.length, first, kIntTextMax);
+    writer.length += size;
 }

@@ -1,4 +1,5 @@
-// Turning text into signed 32-bit numbers, without undefined behaviour.
+// Turning text into signed 32-bit numbers, without undefined behaviour, and
+// numbers into text.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,6 @@ std::int32_t parse_decimal(const char* text);
 // gives INT32_MIN or INT32_MAX. False, with `number` untouched, when no digit
 // was found.
 bool scan_integer(TextReader& stream, std::int32_t& number);
+
+// Appends `value` in signed decimal, as "%i" prints it.
+void text_put_int(TextWriter& writer, long long value);

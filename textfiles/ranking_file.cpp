@@ -196,8 +196,13 @@ void write_ranking(TextWriter& out, const RankingState& state) {
 }
 
 bool save_ranking(const char* path, const RankingState& state) {
+    return save_ranking_in(path, state, g_image, sizeof g_image);
+}
+
+bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,
+                     std::size_t capacity) {
     TextWriter image;
-    text_writer_init(image, g_image, sizeof g_image, nullptr);
+    text_writer_init(image, data, capacity, nullptr);
     write_ranking(image, state);
     // The image is sized for the largest tables; a shortfall would be a bug,
     // and a cut file must never replace a whole one.

@@ -38,3 +38,8 @@ void write_ranking(TextWriter& out, const RankingState& state);
 // (see replace_file_contents). False when the file could not be replaced:
 // it then holds what it held before, except after a failed rewrite in place.
 bool save_ranking(const char* path, const RankingState& state);
+// save_ranking with the file's image formatted in the caller's `image` of
+// `capacity` bytes (kMaxRankingFileSize holds any ranking), so that saves in
+// two threads share nothing. False also when the image does not fit.
+bool save_ranking_in(const char* path, const RankingState& state, unsigned char* image,
+                     std::size_t capacity);

@@ -61,7 +61,7 @@ int check_command(const std::string& dir, ToolOutput& output) {
     output.out += ranking_summary(*state) + "\n";
     if (!load_result_file(game, *state, output.err)) return kExitRefused;
     output.out += result_summary(state->result) + "\n";
-    output.out += next_run_text(*state, predict_next_run(*state)) + "\n";
+    output.out += next_run_text(*state, plan_insertion(*state, state->result)) + "\n";
     return kExitSuccess;
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/ranking_state.h"
 #include "platform/directories.h"
-#include "tool/refusal_text.h"
+#include "textfiles/refusal_text.h"
 
 struct GameDirectory {
     std::string path;    // as the user gave it; empty for the current directory

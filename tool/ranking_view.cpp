@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "tool/name_text.h"
-#include "tool/refusal_text.h"
+#include "textfiles/name_text.h"
+#include "textfiles/refusal_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/directories.h"
+#include "platform/console.h"
 #include "ranking_version.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
@@ -113,14 +113,14 @@ int parse_and_run(const std::vector<std::string>& arguments) {
 }
 
 int tool_main(const std::vector<std::string>& arguments) {
-    console_begin();
+    ConsoleCodePage console = console_begin();
     int status = kExitRefused;
     try {
         status = parse_and_run(arguments);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ranking-tool: %s\n", error.what());
     }
-    console_end();
+    console_end(console);
     return status;
 }
 

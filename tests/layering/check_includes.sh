@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a project header from a layer above its
-# own. Bottom to top: platform, core, textfiles, app, main; core is the data
-# model and includes nothing else of the project.
+# own. Bottom to top: platform, core, textfiles, app, then main, tool and the
+# C library (capi) beside each other; core is the data model and includes
+# nothing else of the project. Only capi includes the public header
+# (ranking/ranking.h).
 #
 #   check_includes.sh ROOT
 #
@@ -17,11 +19,12 @@ allowed_for() {
         textfiles) echo "platform core textfiles" ;;
         app) echo "platform core textfiles app" ;;
         main | tool) echo "platform core textfiles app $1" ;;
+        capi) echo "platform core textfiles app capi ranking" ;;
     esac
 }
 
 status=0
-for layer in platform core textfiles app main tool; do
+for layer in platform core textfiles app main tool capi; do
     [ -d "$root/$layer" ] || continue
     allowed=" $(allowed_for "$layer") "
     while IFS=: read -r file line text; do

@@ -1,4 +1,4 @@
-#include "tool/name_text.h"
+#include "textfiles/name_text.h"
 
 #include <gtest/gtest.h>
 

@@ -79,15 +79,15 @@ TEST(NextRun, SaysWhereTheScoreGoes) {
     for (const RankCase& c : kRankCases) {
         SCOPED_TRACE(c.what);
         auto state = state_with(c.entries, c.winner, c.score);
-        EXPECT_EQ(next_run_text(*state, predict_next_run(*state)), c.text);
+        EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)), c.text);
     }
 }
 
 TEST(NextRun, NewCategoryGoesToTheResultsTable) {
     auto state = state_with({{"Luis", 120}}, "Zoe", 5, "Nivel 2");
     state->result.kind = TableKind::NonStandard;
-    NextRun next = predict_next_run(*state);
-    EXPECT_EQ(next.outcome, NextRunOutcome::NewCategory);
+    InsertionPlan next = plan_insertion(*state, state->result);
+    EXPECT_EQ(next.outcome, InsertionOutcome::NewCategory);
     EXPECT_EQ(next_run_text(*state, next),
               "next run: enters Zoe 5 at rank 1 of Nivel 2, a new category at the end of the "
               "non-standard table");
@@ -101,10 +101,10 @@ TEST(NextRun, FullTableTakesOnlyItsOwnCategories) {
         copy_name(table.categories[i].name, kCategoryNameSize, std::to_string(i).c_str());
     }
     table.category_count = kMaxCategories;
-    EXPECT_EQ(next_run_text(*state, predict_next_run(*state)),
+    EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)),
               "next run: the standard table is full: the result would not be entered");
     copy_name(state->result.category, kCategoryNameSize, "FACIL");
-    EXPECT_EQ(predict_next_run(*state).outcome, NextRunOutcome::Enters);
+    EXPECT_EQ(plan_insertion(*state, state->result).outcome, InsertionOutcome::Enters);
 }
 
 }  // namespace

@@ -142,4 +142,60 @@ TEST(ReadGameResult, RefusalStopsScanning) {
     EXPECT_EQ(stream.rest(), "__tipoJuego=x&");
 }
 
+// make_game_result keeps texts as read_game_result keeps a file written
+// with them: the same winner, kind and category, whatever the texts hold
+// (no text here holds the next key, which would end its value early in the
+// file).
+TEST(MakeGameResult, KeepsWhatTheFileWouldGive) {
+    struct Texts {
+        const char* what;
+        std::string winner;
+        std::string game_type;
+        std::string category;
+    };
+    const std::vector<Texts> cases = {
+        {"plain", "Ana Maria", "estandar", "Nivel 1"},
+        {"game type in capitals", "a", "ESTANDAR", "c"},
+        {"another game type", "a", "estandar2", "c"},
+        {"long names", std::string(300, 'w'), "x", std::string(300, 'k')},
+        {"separators", "~A~n$a~", "x", "$N$v~l$"},
+        {"cut before replacing", std::string(38, 'a') + "~~", "x", std::string(30, 'c') + "$$"},
+        {"an & after the first byte", "Ana&Eva", "estandar&x", "Fa&cil"},
+        {"an & first", "&Ana", "&", "&c"},
+        {"CR bytes", "A\rna\r", "estan\rdar", "\r\nc"},
+        {"bytes from 0x80", "Jos\xe9", "x", "\xc3\x91"},
+        {"LF in names", "A\nB", "x", "c\n"},
+    };
+    for (const Texts& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceCapture trace;
+        reset_state(test_state());
+        StringStream stream("__ultimaPuntuacion=5&__ultimoGanador=" + c.winner + "&__tipoJuego=" +
+                            c.game_type + "&__categoriaJuego=" + c.category + "&");
+        LoadRefusal refusal;
+        ASSERT_TRUE(
+            read_game_result(stream.reader(), test_state().result, trace.writer(), refusal));
+        GameResult made = {};
+        EXPECT_TRUE(make_game_result(c.winner.c_str(), 5, c.game_type.c_str(), c.category.c_str(),
+                                     made, refusal));
+        const GameResult& read = test_state().result;
+        EXPECT_EQ(std::string(made.winner), std::string(read.winner));
+        EXPECT_EQ(made.score, read.score);
+        EXPECT_EQ(made.kind, read.kind);
+        EXPECT_EQ(std::string(made.category), std::string(read.category));
+    }
+}
+
+TEST(MakeGameResult, RefusesAnEmptyName) {
+    GameResult made = {};
+    LoadRefusal refusal;
+    EXPECT_FALSE(make_game_result("", 1, "estandar", "c", made, refusal));
+    EXPECT_EQ(refusal.field, Field::Winner);
+    EXPECT_EQ(refusal.reason, RefusalReason::ValueEmpty);
+    EXPECT_FALSE(make_game_result("a", 1, "estandar", "\r\r", made, refusal));
+    EXPECT_EQ(refusal.field, Field::GameCategory);
+    EXPECT_EQ(refusal.reason, RefusalReason::ValueEmpty);
+    EXPECT_EQ(refusal.position, 0u);
+}
+
 }  // namespace

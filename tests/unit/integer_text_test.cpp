@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -138,6 +140,75 @@ TEST(ScanInteger, NumbersAcrossTheChunkBoundary) {
             EXPECT_EQ(text_get(*reader), kEndOfStream) << name;
             text_reader_close(*reader);
             std::remove(path.c_str());
+        }
+    }
+}
+
+TEST(TextWriter, IntegersAsPercentI) {
+    const std::vector<std::pair<long long, std::string>> cases = {
+        {0, "0"},
+        {7, "7"},
+        {-5, "-5"},
+        {120, "120"},
+        {INT32_MAX, "2147483647"},
+        {INT32_MIN, "-2147483648"},
+        {LLONG_MAX, "9223372036854775807"},
+        {LLONG_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [value, text] : cases) {
+        unsigned char buffer[32];
+        TextWriter w;
+        text_writer_init(w, buffer, sizeof buffer, nullptr);
+        text_put_int(w, value);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), text);
+    }
+}
+
+// Every count of digits, at both of its ends and on both signs, and the
+// values around 2^32, where the 64-bit steps hand over to the 32-bit ones.
+TEST(TextWriter, IntegersAtEveryLength) {
+    std::vector<long long> values = {4294967295LL,   4294967296LL,         4294967297LL,
+                                     99999999LL,     100000000LL,          4200000000LL,
+                                     429496729599LL, 1000000000000000000LL};
+    for (long long power = 1; power <= LLONG_MAX / 10; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power * 10 - 1);
+        values.push_back(power + power / 2 + 7);
+    }
+    for (long long value : std::vector<long long>(values))
+        values.push_back(-value);
+    for (long long value : values) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lli", value);
+        unsigned char buffer[32];
+        TextWriter w;
+        text_writer_init(w, buffer, sizeof buffer, nullptr);
+        text_put_int(w, value);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), expected) << value;
+    }
+}
+
+// A memory writer keeps what fits of a number and fails, and the bytes past
+// its capacity stay untouched, however little room there is; behind other
+// bytes, the number follows them.
+TEST(TextWriter, IntegersInEveryRoom) {
+    for (long long value : {-1000000000LL, 42LL, LLONG_MIN}) {
+        std::string text = std::to_string(value);
+        for (std::size_t capacity = 0; capacity <= 2 + text.size() + 24; ++capacity) {
+            std::vector<unsigned char> buffer(capacity + 1, '#');
+            TextWriter w;
+            text_writer_init(w, buffer.data(), capacity, nullptr);
+            text_put_string(w, "=");
+            text_put_int(w, value);
+            text_put(w, '&');
+            std::string whole = "=" + text + "&";
+            std::size_t kept = std::min(whole.size(), capacity);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), w.length),
+                      whole.substr(0, kept))
+                << value << " in " << capacity;
+            EXPECT_EQ(w.failed, kept < whole.size()) << value << " in " << capacity;
+            EXPECT_EQ(buffer[capacity], '#') << value << " in " << capacity;
         }
     }
 }

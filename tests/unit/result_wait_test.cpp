@@ -1,4 +1,4 @@
-#include "app/result_wait.h"
+#include "textfiles/game_result_file.h"
 
 #include <gtest/gtest.h>
 

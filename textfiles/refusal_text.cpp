@@ -1,6 +1,6 @@
-#include "tool/refusal_text.h"
+#include "textfiles/refusal_text.h"
 
-#include "tool/name_text.h"
+#include "textfiles/name_text.h"
 
 namespace {
 
@@ -10,10 +10,6 @@ std::string quoted(const std::string& text) {
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
-}
-
-const RankTable& table_of(const RankingState& state, TableKind table) {
-    return table == TableKind::NonStandard ? state.non_standard : state.standard;
 }
 
 // "category 2 of 3 of the standard table": the load's place, 1-based.

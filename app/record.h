@@ -1,0 +1,49 @@
+// A game's result entered from inside the game: the run's sequence on a
+// game directory's rkg.s, with the result handed over in memory, no
+// data/dump.s and no trace.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/ranking_state.h"
+#include "core/score_insertion.h"
+#include "platform/text_stream.h"
+#include "textfiles/load_refusal.h"
+#include "textfiles/ranking_file.h"
+
+// Where rkg.s is in `dir`; an empty `dir` is the current directory.
+std::string ranking_path_in(const char* dir);
+
+// Loads the ranking at `path` into both tables of `state` as a run does, the
+// trace thrown away. False as load_ranking.
+bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal);
+
+enum class RecordFailure {
+    None,
+    Lock,     // the lock was not had: the ranking is missing or cannot be
+              // opened (`open_failure` says so), or another holder kept it
+    Ranking,  // rkg.s did not load: `refusal` says why
+    Save,     // the save failed; rkg.s holds what it held, as save_ranking says
+};
+
+struct RecordOutcome {
+    RecordFailure failure;
+    OpenFailure open_failure;  // for Lock; None when the wait ran out
+    LoadRefusal refusal;       // for Ranking
+    InsertionPlan plan;        // where the result went, once rkg.s loaded
+};
+
+// What a record works on: about 3 MB, for the heap, one per thread.
+struct RecordWork {
+    RankingState state;
+    unsigned char image[kMaxRankingFileSize];
+};
+
+// Enters `result` (as make_game_result leaves one) into the ranking at
+// `path` as a run does: the run's lock taken (see take_run_lock), rkg.s
+// loaded, insert_score, save_ranking, the lock let go. Shares nothing with
+// another record in the process but the lock. False at the first step that
+// fails; `outcome` says which.
+bool record_result(const char* path, const GameResult& result, RecordWork& work,
+                   RecordOutcome& outcome);
