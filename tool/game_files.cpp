@@ -25,32 +25,8 @@ TextWriter discarded_trace() {
     return trace;
 }
 
-// A reader of `path` standing at the 0-based `offset`, as the loader's stood
-// there; null when the file does not open.
-std::unique_ptr<TextReader> reader_at(const std::string& path, std::uint64_t offset) {
-    auto reader = std::make_unique<TextReader>();
-    if (!text_reader_open(*reader, path.c_str())) return nullptr;
-    while (text_position(*reader) < offset && text_get(*reader) != kEndOfStream) {
-    }
-    return reader;
-}
-
-// Scans with the program's scanner for `key` alone, from the 0-based
-// `offset`: the 1-based byte of the first value after it, or 0 when the key
-// is not there. `end` gets the 0-based offset where the stream ended.
-std::uint64_t find_key_value(const std::string& path, const FieldPattern& pattern,
-                             std::uint64_t offset, std::uint64_t& end) {
-    std::unique_ptr<TextReader> reader = reader_at(path, offset);
-    if (reader == nullptr) return 0;
-    FieldPattern key_only = {pattern.field, pattern.key, kNoTerminator, ScanMode::Text};
-    char value[2];
-    FieldSpan span = {0, 0};
-    TextWriter trace = discarded_trace();
-    bool found = scan_field(*reader, key_only, value, sizeof value, trace, &span);
-    end = text_position(*reader);
-    text_reader_close(*reader);
-    return found ? span.start + 1 : 0;
-}
+constexpr std::size_t kFoundBytes = 20;
+constexpr std::size_t kMatchChunk = 64 * 1024;
 
 long long stored_size(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -60,27 +36,56 @@ long long stored_size(const std::string& path) {
     return size;
 }
 
-// Where a key the loader did not find actually is, and whether a 0x1A byte
-// cut the file short.
-RefusalFacts look_again(GameFile file, const std::string& path, const LoadRefusal& refusal) {
+// The 1-based byte where the value after the first `key` in [from, to)
+// begins, found as the scanner finds a key (text mode: CR bytes are not
+// seen), or 0. A plain pass over the bytes: the scanner and its trace run
+// only once, in the load.
+std::uint64_t value_after_key(const std::string& path, const char* key, std::uint64_t from,
+                              std::uint64_t to) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    auto chunk = std::make_unique<unsigned char[]>(kMatchChunk);
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    std::size_t matched = 0;
+    bool key_done = false;
+    std::uint64_t found = 0;
+    std::uint64_t offset = 0;
+    for (std::size_t n;
+         found == 0 && offset < to && (n = std::fread(chunk.get(), 1, kMatchChunk, file)) > 0;
+         offset += n) {
+        for (std::size_t i = 0; i < n && offset + i < to; ++i) {
+            unsigned char c = chunk[i];
+            if (offset + i < from || c == kCarriageReturn) continue;
+            if (key_done) {
+                found = offset + i + 1;
+                break;
+            }
+            matched = c == k[matched] ? matched + 1 : 0;
+            key_done = k[matched] == '\0';
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
+// What the load itself cannot say about a key it did not find: whether it is
+// there with its value running to the end, or was passed over, and whether a
+// 0x1A byte cut the file short. `stream_end` is where the load's stream
+// ended (0-based).
+RefusalFacts look_again(GameFile file, const std::string& path, const LoadRefusal& refusal,
+                        std::uint64_t stream_end) {
     RefusalFacts facts = kNoFacts;
+    facts.stored_size = stored_size(path);
     if (refusal.reason != RefusalReason::KeyNotFound) return facts;
     const FieldPattern* pattern = field_pattern(refusal.field);
     std::uint64_t search = refusal.position - 1;
-    std::uint64_t end = 0;
     if (pattern != nullptr && pattern->key[0] != '\0') {
-        facts.unended_value = find_key_value(path, *pattern, search, end);
-        if (facts.unended_value == 0 && file == GameFile::GameResult) {
-            std::uint64_t first = find_key_value(path, *pattern, 0, end);
-            if (first != 0 && first <= search) facts.passed_value = first;
-        }
-    } else {
-        std::unique_ptr<TextReader> reader = reader_at(path, UINT64_MAX);
-        if (reader != nullptr) end = text_position(*reader);
-        if (reader != nullptr) text_reader_close(*reader);
+        facts.unended_value = value_after_key(path, pattern->key, search, stream_end);
+        if (facts.unended_value == 0 && file == GameFile::GameResult)
+            facts.passed_value = value_after_key(path, pattern->key, 0, search);
     }
-    long long size = stored_size(path);
-    if (size >= 0 && end < static_cast<std::uint64_t>(size)) facts.end_mark = end + 1;
+    if (facts.stored_size >= 0 && stream_end < static_cast<std::uint64_t>(facts.stored_size))
+        facts.end_mark = stream_end + 1;
     return facts;
 }
 
@@ -104,20 +109,36 @@ std::string shown_byte(unsigned char c) {
     return escape;
 }
 
+// Up to `capacity` stored bytes from the 0-based `first`; their count.
+std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned char* bytes,
+                         std::size_t capacity) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    std::size_t count = 0;
+    if (std::fseek(file, static_cast<long>(first), SEEK_SET) == 0)
+        count = std::fread(bytes, 1, capacity, file);
+    std::fclose(file);
+    return count;
+}
+
+// The bytes a missing key's search began at, as the context line shows
+// them, up to the first "&" after the first few.
+std::string found_text(const std::string& path, std::uint64_t position) {
+    unsigned char bytes[kFoundBytes];
+    std::size_t count = position == 0 ? 0 : stored_bytes(path, position - 1, bytes, sizeof bytes);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += shown_byte(bytes[i]);
+    return text;
+}
+
 // The stored bytes around the 1-based `position`, and a caret under it.
 std::string context_lines(const std::string& path, std::uint64_t position) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr || position == 0) {
-        if (file != nullptr) std::fclose(file);
-        return "";
-    }
+    if (position == 0) return "";
     std::uint64_t at = position - 1;
     std::uint64_t first = at > kContextBefore ? at - kContextBefore : 0;
     unsigned char bytes[kContextBefore + kContextAfter];
-    std::size_t count = 0;
-    if (std::fseek(file, static_cast<long>(first), SEEK_SET) == 0)
-        count = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    std::size_t count = stored_bytes(path, first, bytes, sizeof bytes);
     std::string line = "    ";
     std::string caret = "    ";
     for (std::size_t i = 0; i < count; ++i) {
@@ -150,10 +171,13 @@ std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFai
 }
 
 std::string refusal_report(GameFile file, const std::string& path, const LoadRefusal& refusal,
-                           const RankingState& state) {
-    RefusalFacts facts = look_again(file, path, refusal);
+                           const RankingState& state, std::uint64_t stream_end) {
+    RefusalFacts facts = look_again(file, path, refusal, stream_end);
+    if (refusal.reason == RefusalReason::KeyNotFound)
+        facts.found = found_text(path, refusal.position);
     return std::string(game_file_label(file)) + ":" + std::to_string(refusal.position) + ": " +
-           refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position);
+           refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position) +
+           refusal_closing(file) + "\n";
 }
 
 bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report) {
@@ -167,8 +191,9 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
     LoadRefusal refusal = kNoRefusal;
     bool ok = file == GameFile::Ranking ? read_ranking(*reader, state, trace, refusal)
                                         : read_game_result(*reader, state.result, trace, refusal);
+    std::uint64_t stream_end = text_position(*reader);
     text_reader_close(*reader);
-    if (!ok) report = refusal_report(file, path, refusal, state);
+    if (!ok) report = refusal_report(file, path, refusal, state, stream_end);
     return ok;
 }
 
