@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/paths.h"
+#include "platform/target_path.h"
 #include "platform/text_stream.h"
 #include "textfiles/field_patterns.h"
 #include "textfiles/field_scanner.h"
@@ -180,10 +181,12 @@ std::string refusal_report(GameFile file, const std::string& path, const LoadRef
            refusal_closing(file) + "\n";
 }
 
-bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report) {
+bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report,
+               bool* missing = nullptr) {
     std::string path = game_file_path(dir, file);
     auto reader = std::make_unique<TextReader>();
     if (!text_reader_open(*reader, path.c_str())) {
+        if (missing != nullptr) *missing = reader->open_failure == OpenFailure::Missing;
         report = open_failure_report(dir, file, reader->open_failure);
         return false;
     }
@@ -213,4 +216,36 @@ bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::strin
 
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report) {
     return load_file(dir, GameFile::GameResult, state, report);
+}
+
+bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
+                      bool& missing) {
+    missing = false;
+    return load_file(dir, GameFile::GameResult, state, report, &missing);
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    bytes.clear();
+    char chunk[64 * 1024];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, n);
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+std::string beside_ranking(const GameDirectory& dir, const char* suffix) {
+    char path[kPathCapacity];
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
+    if (!path_beside_target(ranking.c_str(), suffix, path)) return "";
+    return path;
+}
+
+std::string shown_text(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes)
+        text += shown_byte(static_cast<unsigned char>(c));
+    return text;
 }
