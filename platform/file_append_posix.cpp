@@ -65,6 +65,8 @@ AppendOutcome append_record(const char* path, const unsigned char* data, std::si
         written = ::write(fd, record, length);
     } while (written < 0 && errno == EINTR);
     bool ok = written == static_cast<ssize_t>(length) && ::fsync(fd) == 0;
+    // A file this call made and could not write leaves nothing behind.
+    if (!ok && info.st_size == 0 && ::fstat(fd, &info) == 0 && info.st_size == 0) ::unlink(path);
     bool closed = ::close(fd) == 0;
     if (ok && closed && info.st_size == 0) sync_directory_of(path);
     return ok && closed ? AppendOutcome::Appended : AppendOutcome::Failed;
