@@ -152,6 +152,13 @@ bool read_entries(Salvager& s, Category& category, int slot, int& entries, Fault
         int c = text_get(s.reader);
         if (c == '$') continue;
         if (c != '&' && c != kEndOfStream) note_junk(s, after, slot, entries);
+        if (c == kEndOfStream && after == s.size) {
+            SalvageNote note = new_note(s, SalvageNoteKind::ScoreAtEnd, start);
+            note.category = slot;
+            note.entry = entries;
+            note.value = score;
+            add(s, note);
+        }
         ++entries;
         return true;
     }

@@ -28,6 +28,7 @@ enum class SalvageNoteKind {
     ScoreJunk,        // the score of entry `entry` is followed by `length` bytes that
                       // are no "$" or "&": the category ends there
     ScoreClamped,     // the score of entry `entry`, `length` bytes, does not fit 32 bits
+    ScoreAtEnd,       // the file ends right after the score of entry `entry`: digits may be lost
     LetterCaseTwin,   // category `category` equals category `value` but for letter case
 };
 

@@ -1,5 +1,6 @@
 #include "tool/repair.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -34,6 +35,7 @@ struct Repair {
     ToolOutput& output;
     std::string old_bytes;
     bool mend = false;
+    bool loads = false;  // the program loads rkg.s as it is
     std::unique_ptr<RankingState> state;
     std::string records;           // the pending results to enter
     const char* records_label;     // the file they come from, as messages name it
@@ -97,14 +99,19 @@ void plan_ranking(Repair& r) {
     text_reader_over_memory(*stream, data, r.old_bytes.size());
     r.state = new_state();
     LoadRefusal refusal = kNoRefusal;
-    bool loads = read_ranking(*stream, *r.state, trace, refusal);
+    r.loads = read_ranking(*stream, *r.state, trace, refusal);
     auto salvaged = new_state();
     auto report = std::make_unique<SalvageReport>();
     salvage_ranking(data, r.old_bytes.size(), *salvaged, *report);
-    r.mend = !loads || salvage_keeps_more(*report);
+    r.mend = !r.loads || salvage_keeps_more(*report);
     if (!r.mend) return;
-    r.output.out += loads ? "rkg.s: loads, but the next run would drop categories past a count\n"
-                          : "rkg.s: refused by the program; what still reads is kept\n";
+    r.output.out += r.loads ? "rkg.s: loads, but the next run would drop categories past a count\n"
+                            : "rkg.s: refused by the program; what still reads is kept\n";
+    // In file order: a table's count is noted once its categories are read.
+    SalvageNote* notes = report->notes;
+    std::stable_sort(
+        notes, notes + report->note_count,
+        [](const SalvageNote& a, const SalvageNote& b) { return a.position < b.position; });
     for (int i = 0; i < report->note_count; ++i) {
         std::string text = dropped_text(report->notes[i], *salvaged, r.old_bytes);
         if (!text.empty()) r.output.out += text + "\n";
@@ -175,7 +182,8 @@ bool set_aside(Repair& r) {
             name + ": cannot be written in " + r.dir.name.shown + "; nothing was changed\n";
         return false;
     }
-    r.output.out += name + ": the refused rkg.s, kept byte for byte\n";
+    r.output.out +=
+        name + (r.loads ? ": the old rkg.s" : ": the refused rkg.s") + ", kept byte for byte\n";
     return true;
 }
 
@@ -282,7 +290,7 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
         output.err += lock_failure_text(failure, game.name.shown);
         return kExitRefused;
     }
-    Repair r = {game, files, output, {}, false, nullptr, {}, "rkg.s.pending", false, 0, 0};
+    Repair r = {game, files, output, {}, false, false, nullptr, {}, "rkg.s.pending", false, 0, 0};
     int status = repair_locked(r, dry_run);
     file_lock_close(lock);
     return status;

@@ -194,11 +194,23 @@ std::string dropped_text(const SalvageNote& note, const RankingState& salvaged,
         case SalvageNoteKind::TextSkipped:
             return where + "dropped " + number(static_cast<std::int64_t>(note.length)) +
                    " bytes that are no part of a category: " +
-                   excerpt(bytes, note.position, note.length);
+                   excerpt(bytes, note.position, note.length) +
+                   (looks_like_data(bytes, note) ? ", which looks like a category whose key is "
+                                                   "misspelled"
+                                                 : "");
         case SalvageNoteKind::CountMissing:
+            if (table == TableKind::NonStandard)
+                return where +
+                       (note.position > bytes.size() ? "the file ends before "
+                                                     : "the file holds no ") +
+                       quoted(count_key(table)) + ": the non-standard table is left empty";
             return where + "no " + quoted(count_key(table)) + " for the " + table_name(table) +
                    " table: its categories are found by their " + quoted(index_key(table)) +
                    " keys";
+        case SalvageNoteKind::ScoreAtEnd:
+            return where + "the file ends right after the score of " + player_of(note, salvaged) +
+                   " in " + category_of(note, salvaged) + ": kept as " + number(note.value) +
+                   ", though digits may be missing";
         case SalvageNoteKind::CountOutOfRange:
             return where + "the " + table_name(table) + " table's count " + number(note.value) +
                    " is out of range (0 to " + number(note.limit) +
