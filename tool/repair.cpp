@@ -166,7 +166,7 @@ std::string formatted(const RankingState& state) {
 }
 
 // Keeps the refused file as rkg.s.broken, or .2, .3, ...: never over an
-// earlier one, and not twice (a repair killed after this step).
+// earlier one, and not twice (a repair killed after or during this step).
 bool set_aside(Repair& r) {
     int n = 1;
     for (;; ++n) {
@@ -174,7 +174,11 @@ bool set_aside(Repair& r) {
         if (path.empty()) return false;
         if (!path_exists(path)) break;
         std::string earlier;
-        if (read_file_bytes(path, earlier) && earlier == r.old_bytes) return true;
+        if (!read_file_bytes(path, earlier)) continue;
+        if (earlier == r.old_bytes) return true;
+        // The save makes the file before it moves the bytes in: an empty one
+        // is what a repair killed in between leaves.
+        if (earlier.empty()) break;
     }
     std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + std::to_string(n);
     if (!write_file(broken_path(r.dir, n), r.old_bytes)) {
