@@ -115,14 +115,12 @@ void check_clamped(Salvager& s, std::size_t start, std::int32_t score, int categ
 
 // The byte after a score that is neither "$" nor "&" ends the category, as
 // it does for the program; what follows up to the next "$" or "&" is noted.
-void note_junk(Salvager& s, std::size_t at, int category, int entry) {
-    std::size_t end = at;
-    while (end < s.size && s.data[end] != '$' && s.data[end] != '&')
-        ++end;
+void note_junk(Salvager& s, std::size_t at, std::int32_t score, int category, int entry) {
     SalvageNote note = new_note(s, SalvageNoteKind::ScoreJunk, at);
-    note.length = end - at;
+    note.length = 1;  // up to the next category, once that is found
     note.category = category;
     note.entry = entry;
+    note.value = score;
     add(s, note);
 }
 
@@ -151,7 +149,7 @@ bool read_entries(Salvager& s, Category& category, int slot, int& entries, Fault
         std::size_t after = position(s);
         int c = text_get(s.reader);
         if (c == '$') continue;
-        if (c != '&' && c != kEndOfStream) note_junk(s, after, slot, entries);
+        if (c != '&' && c != kEndOfStream) note_junk(s, after, score, slot, entries);
         if (c == kEndOfStream && after == s.size) {
             SalvageNote note = new_note(s, SalvageNoteKind::ScoreAtEnd, start);
             note.category = slot;
@@ -285,7 +283,15 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
     bool after_fault = false;
     for (;;) {
         std::size_t key = find_key(s.data, limit, at, format.index.key);
-        if (!after_fault) note_skipped(s, at, key);
+        SalvageNote* last =
+            s.report.note_count > 0 ? &s.report.notes[s.report.note_count - 1] : nullptr;
+        // What follows junk after a score goes with it, up to the next category.
+        if (last != nullptr && last->kind == SalvageNoteKind::ScoreJunk && last->length == 1 &&
+            last->position == at) {
+            last->length = key - at + 1;
+        } else if (!after_fault) {
+            note_skipped(s, at, key);
+        }
         if (key == limit) break;
         if (keys++ == count) past_count = key + 1;
         at = read_category(s, format, table, key, limit, after_fault);

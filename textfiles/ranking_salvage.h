@@ -25,8 +25,9 @@ enum class SalvageNoteKind {
     CategoryEmpty,    // its name was read, but not one entry
     PastTenth,        // `value` entries: those after the tenth are dropped
     OutOfOrder,       // entry `entry` has a higher score than the one before it
-    ScoreJunk,        // the score of entry `entry` is followed by `length` bytes that
-                      // are no "$" or "&": the category ends there
+    ScoreJunk,        // the score `value` of entry `entry` is followed by a byte that is
+                      // no "$" or "&", which ends the category: `length` bytes from there
+                      // to the next category are dropped
     ScoreClamped,     // the score of entry `entry`, `length` bytes, does not fit 32 bits
     ScoreAtEnd,       // the file ends right after the score of entry `entry`: digits may be lost
     LetterCaseTwin,   // category `category` equals category `value` but for letter case

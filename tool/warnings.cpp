@@ -136,10 +136,9 @@ std::string warning_text(const SalvageNote& note, const RankingState& state,
                    "places a new score as if it were sorted";
         case SalvageNoteKind::ScoreJunk:
             return where + "the score of " + player_of(note, state) + " in " +
-                   category_of(note, state) + " is followed by " +
-                   excerpt(bytes, note.position, note.length) +
-                   ", which ends the category: the next run keeps the number and drops what "
-                   "follows up to the next category";
+                   category_of(note, state) + " reads as " + number(note.value) +
+                   " and is followed by " + excerpt(bytes, note.position, note.length) +
+                   ": the next run writes " + number(note.value) + " and drops the rest";
         case SalvageNoteKind::ScoreClamped:
             return where + "the score " + excerpt(bytes, note.position, note.length) + " of " +
                    player_of(note, state) + " in " + category_of(note, state) +
@@ -229,8 +228,8 @@ std::string dropped_text(const SalvageNote& note, const RankingState& salvaged,
                    category_of(note, salvaged) + in_table(note) + ": a category keeps ten";
         case SalvageNoteKind::ScoreJunk:
             return where + "dropped " + excerpt(bytes, note.position, note.length) +
-                   " after the score of " + player_of(note, salvaged) + " in " +
-                   category_of(note, salvaged);
+                   " after the score " + number(note.value) + " of " + player_of(note, salvaged) +
+                   " in " + category_of(note, salvaged);
         default:
             break;
     }
