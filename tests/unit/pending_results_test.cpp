@@ -1,0 +1,109 @@
+#include "app/pending_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/file_append.h"
+#include "test_support.h"
+
+namespace {
+
+GameResult result_of(const char* winner, std::int32_t score, const char* category, TableKind kind) {
+    GameResult result = {};
+    copy_name(result.winner, kPlayerNameSize, winner);
+    copy_name(result.category, kCategoryNameSize, category);
+    result.score = score;
+    result.kind = kind;
+    return result;
+}
+
+std::string record_of(const GameResult& result, const char* game_type) {
+    unsigned char out[kMaxRecordSize];
+    std::size_t size = format_pending_record(result, game_type, out, sizeof out);
+    return std::string(reinterpret_cast<const char*>(out), size);
+}
+
+std::vector<PendingRecord> records_in(const std::string& bytes) {
+    std::vector<PendingRecord> records;
+    std::size_t offset = 0;
+    PendingRecord record;
+    while (next_pending_record(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               offset, record))
+        records.push_back(record);
+    return records;
+}
+
+std::string read_file(const std::string& path) {
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "(none)";
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+        bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+TEST(PendingRecord, IsTheResultFileText) {
+    GameResult r = result_of("Ana Maria", 340, "Nivel 1", TableKind::Standard);
+    EXPECT_EQ(record_of(r, "estandar"),
+              "__ultimaPuntuacion=340&__ultimoGanador=Ana Maria&__tipoJuego=estandar&"
+              "__categoriaJuego=Nivel 1&\n");
+}
+
+// Whatever a result may hold comes back the same: the widest names, a
+// negative score, a line feed or an "&" in a name, a game type as it was.
+TEST(PendingRecord, ReadsBackAsTheSameResult) {
+    const GameResult results[] = {
+        result_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm", INT32_MIN,
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", TableKind::NonStandard),
+        result_of("&Ana\nMaria", 0, "~Nivel\n1", TableKind::Standard),
+        result_of("~Eva_", INT32_MAX, "$x_", TableKind::NonStandard),
+    };
+    const char* types[] = {"Torneo Rapido", "ESTANDAR", "estandar2"};
+    std::string file;
+    for (std::size_t i = 0; i < 3; ++i)
+        file += record_of(results[i], types[i]);
+    std::vector<PendingRecord> records = records_in(file);
+    ASSERT_EQ(records.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(records[i].whole);
+        EXPECT_STREQ(records[i].result.winner, results[i].winner);
+        EXPECT_STREQ(records[i].result.category, results[i].category);
+        EXPECT_EQ(records[i].result.score, results[i].score);
+        EXPECT_EQ(records[i].result.kind, results[i].kind);
+    }
+}
+
+TEST(PendingRecord, ACutRecordIsNotWholeAndCostsNoOther) {
+    std::string good = record_of(result_of("Ana", 5, "A", TableKind::Standard), "estandar");
+    std::string file = good + "__ultimaPuntuacion=9&__ultimoGan\n" + good +
+                       "__ultimaPuntuacion=1&__ultimoGanador=Eva&x\n" + good.substr(0, 30);
+    std::vector<PendingRecord> records = records_in(file);
+    ASSERT_EQ(records.size(), 5u);
+    std::vector<bool> whole;
+    for (const PendingRecord& r : records)
+        whole.push_back(r.whole);
+    EXPECT_EQ(whole, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_EQ(records[1].start, good.size());
+    EXPECT_EQ(records[4].length, 30u);
+}
+
+TEST(AppendRecord, AppendsStartsAfterACutRecordAndKeepsTheLimit) {
+    std::string path = write_test_file("pending", "");
+    std::remove(path.c_str());
+    const unsigned char a[] = {'a', '\n'};
+    EXPECT_EQ(append_record(path.c_str(), a, 2, 100, '\n'), AppendOutcome::Appended);
+    EXPECT_EQ(read_file(path), "a\n");
+    write_test_file("pending", "cut");
+    EXPECT_EQ(append_record(path.c_str(), a, 2, 100, '\n'), AppendOutcome::Appended);
+    EXPECT_EQ(read_file(path), "cut\na\n");
+    EXPECT_EQ(append_record(path.c_str(), a, 2, 7, '\n'), AppendOutcome::TooLarge);
+    EXPECT_EQ(read_file(path), "cut\na\n");
+    std::remove(path.c_str());
+}
+
+}  // namespace
