@@ -21,6 +21,43 @@ bool ends_in(HANDLE file, LONGLONG size, unsigned char separator) {
            ReadFile(file, &last, 1, &read, nullptr) && read == 1 && last == separator;
 }
 
+constexpr int kClaimRaces = 8;
+
+bool lock_file(HANDLE file) {
+    OVERLAPPED whole = {};
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+// True when `file` is the file at `path`.
+bool still_at(HANDLE file, const wchar_t* path) {
+    HANDLE named = CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(named, &b) &&
+                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// Opens the file at `path` for appending and takes its lock.
+HANDLE open_locked(const wchar_t* path) {
+    for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
+        HANDLE file = CreateFileW(path, GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return file;
+        if (GetFileType(file) != FILE_TYPE_DISK || !lock_file(file)) {
+            CloseHandle(file);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (still_at(file, path)) return file;
+        CloseHandle(file);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
@@ -28,11 +65,10 @@ AppendOutcome append_record(const char* path, const unsigned char* data, std::si
     wchar_t wide[kPathCapacity];
     if (size == 0 || size >= kLargestRecord || !utf8_to_wide(path, wide, kPathCapacity))
         return AppendOutcome::Failed;
-    HANDLE file = CreateFileW(wide, GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = open_locked(wide);
     if (file == INVALID_HANDLE_VALUE) return AppendOutcome::Failed;
     LARGE_INTEGER old_size;
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &old_size)) {
+    if (!GetFileSizeEx(file, &old_size)) {
         CloseHandle(file);
         return AppendOutcome::Failed;
     }
@@ -51,6 +87,17 @@ AppendOutcome append_record(const char* path, const unsigned char* data, std::si
               written == length && FlushFileBuffers(file);
     bool closed = CloseHandle(file) != 0;
     return ok && closed ? AppendOutcome::Appended : AppendOutcome::Failed;
+}
+
+bool claim_file(const char* from, const char* to) {
+    wchar_t wide[kPathCapacity];
+    if (!utf8_to_wide(from, wide, kPathCapacity)) return false;
+    HANDLE file = CreateFileW(wide, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool claimed = lock_file(file) && rename_to_new_name(from, to);
+    CloseHandle(file);
+    return claimed;
 }
 
 bool rename_to_new_name(const char* from, const char* to) {

@@ -133,10 +133,12 @@ std::string entry_text(const RankingState& state) {
            text;
 }
 
-// Enters the pending results into r.state, oldest first.
-void plan_results(Repair& r) {
+// Enters the pending results into r.state, oldest first: those claimed in
+// rkg.s.entering, or (a dry run) those still in rkg.s.pending. `label` names
+// their file in the messages.
+void plan_results(Repair& r, const char* label) {
     r.records_claimed = read_if_there(r.files.entering, r.records);
-    r.records_label = r.records_claimed ? "rkg.s.entering" : "rkg.s.pending";
+    r.records_label = label;
     if (!r.records_claimed) read_if_there(r.files.pending, r.records);
     const auto* data = reinterpret_cast<const unsigned char*>(r.records.data());
     std::size_t offset = 0;
@@ -193,12 +195,6 @@ bool set_aside(Repair& r) {
 
 int carry_out(Repair& r, const std::string& image) {
     const std::string& where = r.dir.name.shown;
-    if (!r.records_claimed && !r.records.empty() &&
-        !rename_to_new_name(r.files.pending.c_str(), r.files.entering.c_str())) {
-        r.output.err += "rkg.s.pending: cannot be renamed to rkg.s.entering in " + where +
-                        "; nothing was changed\n";
-        return kExitRefused;
-    }
     if (!r.records.empty() && !write_file(r.files.entered, ranking_fingerprint(image))) {
         r.output.err += "rkg.s.entered: cannot be written in " + where +
                         "; nothing was lost: run repair again\n";
@@ -226,8 +222,17 @@ int repair_locked(Repair& r, bool dry_run) {
         r.output.err += "rkg.s: cannot be read in " + r.dir.name.shown + "\n";
         return kExitRefused;
     }
+    // Results that runs record from here on start a new rkg.s.pending.
+    bool interrupted = path_exists(r.files.entering);
+    if (!dry_run && !interrupted && path_exists(r.files.pending) &&
+        !claim_file(r.files.pending.c_str(), r.files.entering.c_str())) {
+        r.output.err += "rkg.s.pending: cannot be renamed to rkg.s.entering in " +
+                        r.dir.name.shown + "; nothing was changed\n";
+        return kExitRefused;
+    }
     plan_ranking(r);
-    plan_results(r);
+    plan_results(r, interrupted ? "rkg.s.entering" : "rkg.s.pending");
+    if (r.records_claimed && r.records.empty()) remove_file(r.files.entering.c_str());
     if (!r.mend && r.records.empty()) {
         r.output.out += "rkg.s: nothing to repair: it loads as it is, and no results are pending\n";
         return kExitSuccess;
