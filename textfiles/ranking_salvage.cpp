@@ -1,6 +1,9 @@
 #include "textfiles/ranking_salvage.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/ascii.h"
 
 #include "platform/text_stream.h"
 #include "textfiles/field_scanner.h"
@@ -306,18 +309,39 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
     return limit;
 }
 
+// Orders names as names_equal compares them: a-z taken as A-Z.
+int compare_folded(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        int x = ascii_upper(static_cast<unsigned char>(*a));
+        int y = ascii_upper(static_cast<unsigned char>(*b));
+        if (x != y || x == 0) return x - y;
+    }
+}
+
+// Sorted by folded name, slot by slot within one name, so that each name's
+// first slot leads its group: n log n where comparing every pair would
+// cost a million comparisons for a full table.
 void note_twins(Salvager& s, TableKind kind, const RankTable& table) {
     s.table = kind;
-    for (int i = 1; i < table.category_count; ++i) {
-        for (int j = 0; j < i; ++j) {
-            if (!names_equal(table.categories[i].name, table.categories[j].name)) continue;
-            SalvageNote note = new_note(s, SalvageNoteKind::LetterCaseTwin, 0);
-            note.position = 0;
-            note.category = i;
-            note.value = j;
-            add(s, note);
-            break;
+    int order[kMaxCategories];
+    for (int i = 0; i < table.category_count; ++i)
+        order[i] = i;
+    std::sort(order, order + table.category_count, [&table](int a, int b) {
+        int c = compare_folded(table.categories[a].name, table.categories[b].name);
+        return c != 0 ? c < 0 : a < b;
+    });
+    int first = 0;
+    for (int k = 1; k < table.category_count; ++k) {
+        const char* name = table.categories[order[k]].name;
+        if (compare_folded(table.categories[order[first]].name, name) != 0) {
+            first = k;
+            continue;
         }
+        SalvageNote note = new_note(s, SalvageNoteKind::LetterCaseTwin, 0);
+        note.position = 0;
+        note.category = order[k];
+        note.value = order[first];
+        add(s, note);
     }
 }
 
