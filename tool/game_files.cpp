@@ -224,14 +224,15 @@ bool load_result_file(const GameDirectory& dir, RankingState& state, std::string
     return load_file(dir, GameFile::GameResult, state, report, &missing);
 }
 
-bool read_file_bytes(const std::string& path, std::string& bytes) {
+bool read_file_bytes(const std::string& path, std::string& bytes, std::size_t limit) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     bytes.clear();
     char chunk[64 * 1024];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    for (std::size_t n;
+         bytes.size() <= limit && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.append(chunk, n);
-    bool ok = std::ferror(file) == 0;
+    bool ok = std::ferror(file) == 0 && bytes.size() <= limit;
     std::fclose(file);
     return ok;
 }

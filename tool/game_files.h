@@ -28,8 +28,9 @@ bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::strin
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report);
 
 // Reads the whole file at `path` into `bytes`. False when it cannot be opened
-// or read.
-bool read_file_bytes(const std::string& path, std::string& bytes);
+// or read, or holds more than `limit` bytes.
+bool read_file_bytes(const std::string& path, std::string& bytes,
+                     std::size_t limit = static_cast<std::size_t>(-1));
 
 // The path of the file named as rkg.s with `suffix` appended, beside rkg.s's
 // target, as the lock file is (see path_beside_target); empty when the name

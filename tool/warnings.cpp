@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t kShownBytes = 24;
 constexpr std::size_t kLongestKey = 12;  // "REST1024=" and then some
+// Far more than any ranking holds: what lies between the fields of a larger
+// file is not looked at, so that memory stays bounded.
+constexpr std::size_t kLargestLookedAt = 64 * 1024 * 1024;
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -269,7 +272,7 @@ std::string broken_path(const GameDirectory& dir, int number_of) {
 std::string directory_warnings(const GameDirectory& dir) {
     std::string lines;
     std::string bytes;
-    if (read_file_bytes(game_file_path(dir, GameFile::Ranking), bytes)) {
+    if (read_file_bytes(game_file_path(dir, GameFile::Ranking), bytes, kLargestLookedAt)) {
         auto salvaged = std::make_unique<RankingState>();
         reset_state(*salvaged);
         auto report = std::make_unique<SalvageReport>();
