@@ -7,6 +7,7 @@
 #include "textfiles/field_patterns.h"
 #include "textfiles/field_scanner.h"
 #include "textfiles/game_result_file.h"
+#include "textfiles/integer_text.h"
 
 namespace {
 
@@ -31,14 +32,31 @@ void put_text(RecordWriter& w, const char* text) {
     w.length += n;
 }
 
-// The game type, read the way the result reader reads it: the score, the
-// winner, then the type.
-bool scan_game_type(TextReader& stream, char* game_type, TextWriter& trace) {
-    std::int32_t score = 0;
+// Replaces `bad` by "_" everywhere after the first byte, as the result
+// reader does.
+void replace_after_first(char* name, char bad) {
+    if (name[0] == '\0') return;
+    for (char* p = name + 1; *p != '\0'; ++p) {
+        if (*p == bad) *p = '_';
+    }
+}
+
+// The four values as the result reader reads them, with the game type's text
+// too, which the result does not keep.
+struct RawResult {
+    char score[kGameTypeSize];
     char winner[kGameTypeSize];
-    return read_int_field(stream, kLastScorePattern, score, trace) &&
-           read_text_field(stream, kWinnerPattern, winner, sizeof winner, trace) &&
-           read_text_field(stream, kGameTypePattern, game_type, kGameTypeSize, trace);
+    char game_type[kGameTypeSize];
+    char category[kGameTypeSize];
+};
+
+bool scan_result(TextReader& stream, RawResult& raw, TextWriter& trace) {
+    return scan_field(stream, kLastScorePattern, raw.score, sizeof raw.score, trace) &&
+           read_text_field(stream, kWinnerPattern, raw.winner, sizeof raw.winner, trace) &&
+           read_text_field(stream, kGameTypePattern, raw.game_type, sizeof raw.game_type, trace) &&
+           read_text_field(stream, kGameCategoryPattern, raw.category, sizeof raw.category,
+                           trace) &&
+           !text_reader_failed(stream);
 }
 
 bool is_standard(const char* game_type) {
@@ -77,19 +95,24 @@ std::size_t format_pending_record(const GameResult& result, const char* game_typ
 
 bool read_result_quietly(const char* result_path, GameResult& result, char* game_type) {
     unsigned char scratch[kScratchSize];
-    TextReader stream;
     TextWriter trace;
     text_writer_init_discard(trace, scratch, sizeof scratch);
+    TextReader stream;
+    RawResult raw;
     if (!text_reader_open(stream, result_path)) return false;
-    LoadRefusal refusal = kNoRefusal;
-    bool ok = read_game_result(stream, result, trace, refusal);
+    bool ok = scan_result(stream, raw, trace);
     text_reader_close(stream);
-    // A second pass for the game type's text, which the result does not keep;
-    // only a file that was read whole gets it.
-    if (!ok || !text_reader_open(stream, result_path)) return false;
-    ok = scan_game_type(stream, game_type, trace) && same_kind(result.kind, game_type);
-    text_reader_close(stream);
-    return ok;
+    // An empty winner or category is refused, and an empty game type has no
+    // text a record could hold: it reads as the non-standard table.
+    if (!ok || raw.winner[0] == '\0' || raw.category[0] == '\0') return false;
+    result.score = parse_decimal(raw.score);
+    copy_name(result.winner, kPlayerNameSize, raw.winner);
+    replace_after_first(result.winner, '~');
+    copy_name(result.category, kCategoryNameSize, raw.category);
+    replace_after_first(result.category, '$');
+    result.kind = is_standard(raw.game_type) ? TableKind::Standard : TableKind::NonStandard;
+    std::strcpy(game_type, raw.game_type[0] != '\0' ? raw.game_type : kNonStandardWord);
+    return true;
 }
 
 bool record_pending_result(const char* ranking_path, const GameResult& result,

@@ -34,9 +34,10 @@ bool pending_path(const char* ranking_path, char (&out)[kPathCapacity]);
 std::size_t format_pending_record(const GameResult& result, const char* game_type,
                                   unsigned char* out, std::size_t capacity);
 
-// Reads the result file at `result_path` once, with no trace and no wait.
-// False when it is not there or is refused. `game_type` (kGameTypeSize
-// bytes) gets the game type as read.
+// Reads the result file at `result_path` once, with no trace and no wait, by
+// the rules of read_game_result. False when it is not there or is refused.
+// `game_type` (kGameTypeSize bytes) gets the game type as read; an empty one
+// (its first byte a NUL) is written as a word for the non-standard table.
 bool read_result_quietly(const char* result_path, GameResult& result, char* game_type);
 
 // Appends the record of `result` to the pending file of `ranking_path`: one

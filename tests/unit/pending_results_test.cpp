@@ -8,6 +8,7 @@
 
 #include "platform/file_append.h"
 #include "test_support.h"
+#include "textfiles/game_result_file.h"
 
 namespace {
 
@@ -104,6 +105,46 @@ TEST(AppendRecord, AppendsStartsAfterACutRecordAndKeepsTheLimit) {
     EXPECT_EQ(append_record(path.c_str(), a, 2, 7, '\n'), AppendOutcome::TooLarge);
     EXPECT_EQ(read_file(path), "cut\na\n");
     std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The run's quiet read of a result file follows the result reader's rules.
+TEST(ReadResultQuietly, ReadsAsTheResultReader) {
+    const std::string files[] = {
+        "__ultimaPuntuacion=340&__ultimoGanador=Ana Maria&__tipoJuego=estandar&"
+        "__categoriaJuego=Nivel 1&",
+        "x__ultimaPuntuacion=12x4&__ultimoGanador=~Ana~Maria~de~los~Angeles~Garcia~Lopez~XYZ&"
+        "__tipoJuego=ESTANDAR&__categoriaJuego=$Nivel$uno$de$los$muy$dificiles$&",
+        "__ultimaPuntuacion=-99999999999&__ultimoGanador=&x&__tipoJuego=torneo&"
+        "__categoriaJuego=C\r\nD&",
+        bytes("__ultimaPuntuacion=5&__ultimoGanador=\0&__tipoJuego=e&__categoriaJuego=c&"),
+        "__ultimaPuntuacion=5&__ultimoGanador=Ana&__tipoJuego=e&__categoriaJuego=c",
+        "__ultimoGanador=Ana&__ultimaPuntuacion=5&__tipoJuego=e&__categoriaJuego=c&",
+        "",
+    };
+    int n = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string path = write_test_file("result" + std::to_string(n++), file);
+        GameResult quiet = {};
+        char game_type[kGameTypeSize];
+        bool quiet_ok = read_result_quietly(path.c_str(), quiet, game_type);
+        StringStream stream(file);
+        TraceCapture trace;
+        LoadRefusal refusal = kNoRefusal;
+        GameResult loud = {};
+        bool loud_ok = read_game_result(stream.reader(), loud, trace.writer(), refusal);
+        std::remove(path.c_str());
+        ASSERT_EQ(quiet_ok, loud_ok);
+        if (!loud_ok) continue;
+        EXPECT_EQ(quiet.score, loud.score);
+        EXPECT_STREQ(quiet.winner, loud.winner);
+        EXPECT_STREQ(quiet.category, loud.category);
+        EXPECT_EQ(quiet.kind, loud.kind);
+    }
 }
 
 }  // namespace
