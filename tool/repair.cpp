@@ -296,7 +296,10 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!take_run_lock(lock, files.ranking.c_str(), steady_wait_clock(), failure)) {
-        output.err += lock_failure_text(failure, game.name.shown);
+        // Windows refuses to open a directory as it refuses a locked file.
+        output.err += is_directory(files.ranking)
+                          ? "rkg.s: a directory, not a file (in " + game.name.shown + ")\n"
+                          : lock_failure_text(failure, game.name.shown);
         return kExitRefused;
     }
     Repair r = {game, files, output, {}, false, false, nullptr, {}, "rkg.s.pending", false, 0, 0};

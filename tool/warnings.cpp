@@ -287,5 +287,10 @@ std::string directory_warnings(const GameDirectory& dir) {
 }
 
 std::string side_file_warnings(const GameDirectory& dir) {
-    return pending_warnings(dir) + broken_warnings(dir);
+    std::string lines = pending_warnings(dir);
+    std::string entering = beside_ranking(dir, ".entering");
+    if (!entering.empty() && path_exists(entering))
+        lines += "warning: rkg.s.entering: a repair was cut short with results still to enter; "
+                 "ranking-tool repair finishes it\n";
+    return lines + broken_warnings(dir);
 }
