@@ -225,6 +225,8 @@ bool load_result_file(const GameDirectory& dir, RankingState& state, std::string
 }
 
 bool read_file_bytes(const std::string& path, std::string& bytes, std::size_t limit) {
+    long long size = stored_size(path);
+    if (size < 0 || static_cast<unsigned long long>(size) > limit) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     bytes.clear();
