@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_append.h"
@@ -145,6 +149,53 @@ TEST(ReadResultQuietly, ReadsAsTheResultReader) {
         EXPECT_STREQ(quiet.category, loud.category);
         EXPECT_EQ(quiet.kind, loud.kind);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Appends racing claims: every record ends up in exactly one claimed file or
+// in the file left at the end, none lost and none twice.
+TEST(ClaimFile, LosesNoAppendThatRacesIt) {
+    std::string path = test_file_name("racing");
+    std::string claimed = test_file_name("claimed");
+    std::remove(path.c_str());
+    constexpr int kRecords = 300;
+    std::atomic<bool> done(false);
+    std::thread appender([&path, &done] {
+        for (int i = 0; i < kRecords; ++i) {
+            std::string record = std::to_string(i) + "\n";
+            EXPECT_EQ(
+                append_record(path.c_str(), reinterpret_cast<const unsigned char*>(record.data()),
+                              record.size(), kMaxPendingSize, '\n'),
+                AppendOutcome::Appended);
+        }
+        done = true;
+    });
+    std::string seen;
+    int claims = 0;
+    while (!done) {
+        if (claim_file(path.c_str(), claimed.c_str())) {
+            ++claims;
+            seen += read_file(claimed);
+            std::remove(claimed.c_str());
+        }
+        // A repair claims once; a claim on every append would starve the appender.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    appender.join();
+    if (claim_file(path.c_str(), claimed.c_str())) seen += read_file(claimed);
+    std::remove(claimed.c_str());
+    std::vector<int> count(kRecords, 0);
+    std::size_t start = 0;
+    for (std::size_t lf = seen.find('\n'); lf != std::string::npos; lf = seen.find('\n', start)) {
+        ++count[static_cast<std::size_t>(std::stoi(seen.substr(start, lf - start)))];
+        start = lf + 1;
+    }
+    EXPECT_EQ(start, seen.size());
+    EXPECT_EQ(std::count(count.begin(), count.end(), 1), kRecords);
+    EXPECT_GT(claims, 1);
 }
 
 }  // namespace
