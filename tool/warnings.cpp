@@ -6,6 +6,7 @@
 #include "platform/directories.h"
 #include "tool/name_text.h"
 #include "tool/refusal_text.h"
+#include "tool/repair.h"
 
 namespace {
 
@@ -288,9 +289,10 @@ std::string directory_warnings(const GameDirectory& dir) {
 
 std::string side_file_warnings(const GameDirectory& dir) {
     std::string lines = pending_warnings(dir);
-    std::string entering = beside_ranking(dir, ".entering");
+    std::string entering = beside_ranking(dir, kEnteringSuffix);
     if (!entering.empty() && path_exists(entering))
-        lines += "warning: rkg.s.entering: a repair was cut short with results still to enter; "
-                 "ranking-tool repair finishes it\n";
+        lines +=
+            "warning: rkg.s.entering: a repair was cut short with results still to enter; "
+            "ranking-tool repair finishes it\n";
     return lines + broken_warnings(dir);
 }
