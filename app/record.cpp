@@ -1,6 +1,7 @@
 #include "app/record.h"
 
 #include "app/paths.h"
+#include "app/pending_results.h"
 #include "app/run_lock.h"
 #include "platform/directories.h"
 #include "platform/file_lock.h"
@@ -26,14 +27,28 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
     return true;
 }
 
-// PENDING: a result that could not be entered is to be appended to the
-// ranking's pending file here, for a later run to enter. Called with the
-// run's lock held, except when the lock itself was not had (Lock).
+// A result that could not be entered goes to the pending file, as a run's
+// does, for `ranking-tool repair`: when rkg.s was refused for what it holds,
+// the lock was not had in time, or the save failed. The caller's game type
+// is known only as its kind, and is written as the word for it.
 void keep_unentered_result(const char* path, const GameResult& result,
                            const RecordOutcome& outcome) {
-    static_cast<void>(path);
-    static_cast<void>(result);
-    static_cast<void>(outcome);
+    bool keep = false;
+    switch (outcome.failure) {
+        case RecordFailure::Lock:
+            keep = outcome.open_failure == OpenFailure::None;
+            break;
+        case RecordFailure::Ranking:
+            keep = outcome.refusal.reason != RefusalReason::FileMissing &&
+                   outcome.refusal.reason != RefusalReason::FileNotOpened;
+            break;
+        case RecordFailure::Save:
+            keep = true;
+            break;
+        case RecordFailure::None:
+            break;
+    }
+    if (keep) record_pending_result(path, result, game_type_word(result.kind), nullptr);
 }
 
 }  // namespace

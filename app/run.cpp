@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/paths.h"
+#include "app/pending_results.h"
 #include "app/run_lock.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
@@ -22,14 +23,35 @@ struct Run {
     LoadRefusal refusal;  // nobody is told: the exit code is the only report
 };
 
+// A result this run cannot enter goes to the pending file, for
+// `ranking-tool repair`: read here, once and untraced, when the run did not
+// get as far as reading it.
+void keep_result_unread(Run& r) {
+    char game_type[kGameTypeSize];
+    if (read_result_quietly(kGameResultPath, r.state.result, game_type))
+        record_pending_result(kRankingPath, r.state.result, game_type, kGameResultPath);
+}
+
+// Refused for what it holds: a file that did not open is not the ranking's fault.
+bool ranking_refused(const LoadRefusal& refusal) {
+    return refusal.reason != RefusalReason::FileMissing &&
+           refusal.reason != RefusalReason::FileNotOpened;
+}
+
 // The ranking comes first: a broken one ends the run before any wait for the
 // game's result.
 std::int32_t run_locked_phases(Run& r) {
-    if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) return kFailure;
+    if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) {
+        if (ranking_refused(r.refusal)) keep_result_unread(r);
+        return kFailure;
+    }
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
-    if (!save_ranking(kRankingPath, r.state)) return kFailure;
+    if (!save_ranking(kRankingPath, r.state)) {
+        record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
+        return kFailure;
+    }
     return kSuccess;
 }
 
@@ -41,6 +63,8 @@ std::int32_t run_phases(Run& r) {
     OpenFailure failure = OpenFailure::None;
     if (!take_run_lock(lock, kRankingPath, steady_wait_clock(), failure)) {
         r.refusal = open_refusal(failure);
+        // The lock file opened, but the lock was not had in time.
+        if (failure == OpenFailure::None) keep_result_unread(r);
         return kFailure;
     }
     std::int32_t status = run_locked_phases(r);

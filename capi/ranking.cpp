@@ -92,7 +92,7 @@ ranking_status load_failed(ranking_diagnostic* diag, const std::string& path,
     if (refusal.reason == RefusalReason::FileNotOpened)
         return open_failed(diag, OpenFailure::Refused);
     if (diag == nullptr) return RANKING_REFUSED;
-    RefusalFacts facts = refusal_facts(GameFile::Ranking, path, refusal);
+    RefusalFacts facts = refusal_facts(GameFile::Ranking, path, refusal, kStreamEndUnknown);
     std::string message = refusal_message(refusal, state, facts);
     return report(diag, RANKING_REFUSED, kRankingLabel, refusal.position, message.c_str());
 }

@@ -4,41 +4,117 @@
 #include <memory>
 
 #include "platform/text_stream.h"
-#include "textfiles/field_scanner.h"
+#include "textfiles/field_patterns.h"
 
 namespace {
 
-// The trace of the second look is thrown away; the scratch is only where
-// it goes meanwhile.
-constexpr std::size_t kTraceScratchSize = 4096;
+constexpr std::size_t kFoundBytes = 20;
+constexpr std::size_t kMatchChunk = 64 * 1024;
 
-// A reader of `path` standing at the 0-based `offset`, as the loader's stood
-// there; null when the file does not open.
-std::unique_ptr<TextReader> reader_at(const std::string& path, std::uint64_t offset) {
-    auto reader = std::make_unique<TextReader>();
-    if (!text_reader_open(*reader, path.c_str())) return nullptr;
-    while (text_position(*reader) < offset && text_get(*reader) != kEndOfStream) {
+// The 1-based byte where the value after the first `key` in [from, to)
+// begins, found as the scanner finds a key (text mode: CR bytes are not
+// seen), or 0. A plain pass over the bytes: the scanner and its trace run
+// only once, in the load.
+std::uint64_t value_after_key(const std::string& path, const char* key, std::uint64_t from,
+                              std::uint64_t to) {
+    std::FILE* file = open_for_reading(path.c_str());
+    if (file == nullptr) return 0;
+    auto chunk = std::make_unique<unsigned char[]>(kMatchChunk);
+    const auto* k = reinterpret_cast<const unsigned char*>(key);
+    std::size_t matched = 0;
+    bool key_done = false;
+    std::uint64_t found = 0;
+    std::uint64_t offset = 0;
+    for (std::size_t n;
+         found == 0 && offset < to && (n = std::fread(chunk.get(), 1, kMatchChunk, file)) > 0;
+         offset += n) {
+        for (std::size_t i = 0; i < n && offset + i < to; ++i) {
+            unsigned char c = chunk[i];
+            if (offset + i < from || c == kCarriageReturn) continue;
+            if (key_done) {
+                found = offset + i + 1;
+                break;
+            }
+            matched = c == k[matched] ? matched + 1 : 0;
+            key_done = k[matched] == '\0';
+        }
     }
-    return reader;
+    std::fclose(file);
+    return found;
 }
 
-// Scans with the program's scanner for `key` alone, from the 0-based
-// `offset`: the 1-based byte of the first value after it, or 0 when the key
-// is not there. `end` gets the 0-based offset where the stream ended.
-std::uint64_t find_key_value(const std::string& path, const FieldPattern& pattern,
-                             std::uint64_t offset, std::uint64_t& end) {
-    std::unique_ptr<TextReader> reader = reader_at(path, offset);
-    if (reader == nullptr) return 0;
-    FieldPattern key_only = {pattern.field, pattern.key, kNoTerminator, ScanMode::Text};
-    char value[2];
-    FieldSpan span = {0, 0};
-    unsigned char scratch[kTraceScratchSize];
-    TextWriter trace;
-    text_writer_init_discard(trace, scratch, sizeof scratch);
-    bool found = scan_field(*reader, key_only, value, sizeof value, trace, &span);
-    end = text_position(*reader);
+// What the load itself cannot say about a key it did not find: whether it is
+// there with its value running to the end, or was passed over, and whether a
+// 0x1A byte cut the file short. `stream_end` is where the load's stream
+// ended (0-based).
+RefusalFacts look_again(GameFile file, const std::string& path, const LoadRefusal& refusal,
+                        std::uint64_t stream_end) {
+    RefusalFacts facts = kNoFacts;
+    facts.stored_size = stored_size(path);
+    if (refusal.reason != RefusalReason::KeyNotFound) return facts;
+    const FieldPattern* pattern = field_pattern(refusal.field);
+    std::uint64_t search = refusal.position - 1;
+    if (pattern != nullptr && pattern->key[0] != '\0') {
+        facts.unended_value = value_after_key(path, pattern->key, search, stream_end);
+        if (facts.unended_value == 0 && file == GameFile::GameResult)
+            facts.passed_value = value_after_key(path, pattern->key, 0, search);
+    }
+    if (facts.stored_size >= 0 && stream_end < static_cast<std::uint64_t>(facts.stored_size))
+        facts.end_mark = stream_end + 1;
+    return facts;
+}
+
+// The bytes a missing key's search began at, as the context line shows
+// them, up to the first "&" after the first few.
+std::string found_text(const std::string& path, std::uint64_t position) {
+    unsigned char bytes[kFoundBytes];
+    std::size_t count = position == 0 ? 0 : stored_bytes(path, position - 1, bytes, sizeof bytes);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += shown_byte(bytes[i]);
+    return text;
+}
+
+// The 0-based offset where a text-mode stream of `path` ends: at its end,
+// or at its first 0x1A byte.
+std::uint64_t text_stream_end(const std::string& path) {
+    auto reader = std::make_unique<TextReader>();
+    if (!text_reader_open(*reader, path.c_str())) return 0;
+    while (text_get(*reader) != kEndOfStream) {
+    }
+    std::uint64_t end = text_position(*reader);
     text_reader_close(*reader);
-    return found ? span.start + 1 : 0;
+    return end;
+}
+
+}  // namespace
+
+RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRefusal& refusal,
+                           std::uint64_t stream_end) {
+    if (stream_end == kStreamEndUnknown) stream_end = text_stream_end(path);
+    RefusalFacts facts = look_again(file, path, refusal, stream_end);
+    if (refusal.reason == RefusalReason::KeyNotFound)
+        facts.found = found_text(path, refusal.position);
+    return facts;
+}
+
+std::string shown_byte(unsigned char c) {
+    switch (c) {
+        case '\\':
+            return "\\\\";
+        case '\r':
+            return "\\r";
+        case '\n':
+            return "\\n";
+        case '\t':
+            return "\\t";
+        default:
+            break;
+    }
+    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", c);
+    return escape;
 }
 
 long long stored_size(const std::string& path) {
@@ -49,28 +125,15 @@ long long stored_size(const std::string& path) {
     return size;
 }
 
-}  // namespace
-
-RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRefusal& refusal) {
-    RefusalFacts facts = kNoFacts;
-    if (refusal.reason != RefusalReason::KeyNotFound) return facts;
-    const FieldPattern* pattern = field_pattern(refusal.field);
-    std::uint64_t search = refusal.position - 1;
-    std::uint64_t end = 0;
-    if (pattern != nullptr && pattern->key[0] != '\0') {
-        facts.unended_value = find_key_value(path, *pattern, search, end);
-        if (facts.unended_value == 0 && file == GameFile::GameResult) {
-            std::uint64_t first = find_key_value(path, *pattern, 0, end);
-            if (first != 0 && first <= search) facts.passed_value = first;
-        }
-    } else {
-        std::unique_ptr<TextReader> reader = reader_at(path, UINT64_MAX);
-        if (reader != nullptr) end = text_position(*reader);
-        if (reader != nullptr) text_reader_close(*reader);
-    }
-    long long size = stored_size(path);
-    if (size >= 0 && end < static_cast<std::uint64_t>(size)) facts.end_mark = end + 1;
-    return facts;
+std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned char* bytes,
+                         std::size_t capacity) {
+    std::FILE* file = open_for_reading(path.c_str());
+    if (file == nullptr) return 0;
+    std::size_t count = 0;
+    if (std::fseek(file, static_cast<long>(first), SEEK_SET) == 0)
+        count = std::fread(bytes, 1, capacity, file);
+    std::fclose(file);
+    return count;
 }
 
 const char* open_failure_text(OpenFailure failure) {

@@ -2,16 +2,38 @@
 // at the file, and the words for a file that did not open.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
 #include "textfiles/refusal_text.h"
 
-// Where a key the loader did not find actually is in the file at `path`, and
-// whether a 0x1A byte cut the file short; kNoFacts for every other refusal.
-// Reads the file again with the program's own scanner.
-RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRefusal& refusal);
+// For refusal_facts when the loader's stream end is not known: it is then
+// found by reading the file once more as text.
+constexpr std::uint64_t kStreamEndUnknown = UINT64_MAX;
+
+// What the load itself cannot say about the file at `path`: its stored size;
+// for a key it did not find, whether the key is there with its value running
+// to the end, or was passed over, and the bytes where the search began; and
+// whether a 0x1A byte cut the file short. `stream_end` is where the load's
+// stream ended (0-based). Plain passes over the bytes: the scanner and its
+// trace run only once, in the load.
+RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRefusal& refusal,
+                           std::uint64_t stream_end);
+
+// A stored byte as messages show it: printable ASCII as it is, "\\", "\r",
+// "\n", "\t", and "\xHH" for the others.
+std::string shown_byte(unsigned char c);
+
+// The size of the file at `path` as stored; -1 when it does not open.
+long long stored_size(const std::string& path);
+
+// Up to `capacity` stored bytes of `path` from the 0-based `first`; their
+// count (0 when it does not open).
+std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned char* bytes,
+                         std::size_t capacity);
 
 // "not found", "not a regular file" or "cannot be opened for reading".
 const char* open_failure_text(OpenFailure failure);

@@ -21,18 +21,23 @@ const char* game_file_label(GameFile file);
 // that was not found. Positions are 1-based bytes of the stored file; 0 when
 // there is no such thing.
 struct RefusalFacts {
-    std::uint64_t unended_value;  // the missing key is there, but its value runs to the end
-    std::uint64_t passed_value;   // a value of the key before the search began (result file)
-    std::uint64_t end_mark;       // a 0x1A byte that ends the file before its last byte
+    std::uint64_t unended_value = 0;  // the missing key is there, but its value runs to the end
+    std::uint64_t passed_value = 0;   // a value of the key before the search began (result file)
+    std::uint64_t end_mark = 0;       // a 0x1A byte that ends the file before its last byte
+    long long stored_size = -1;       // the file's size, -1 when unknown
+    std::string found;                // the bytes where a missing key was looked for, as shown
 };
 
-constexpr RefusalFacts kNoFacts = {0, 0, 0};
+const RefusalFacts kNoFacts = {};
 
 // The message that follows "FILE:BYTE: " for `refusal`, a refusal of a file
 // that opened. `state` holds what the load read before it stopped: the
 // category names and counts, the result's winner.
 std::string refusal_message(const LoadRefusal& refusal, const RankingState& state,
                             const RefusalFacts& facts);
+
+// The last line of a refusal's report: what follows from it, and what to do.
+std::string refusal_closing(GameFile file);
 
 // The pattern the loaders read `field` by; null for a score, which has none.
 const FieldPattern* field_pattern(Field field);

@@ -9,6 +9,7 @@
 #include "tool/next_run.h"
 #include "tool/program_files_note.h"
 #include "tool/ranking_view.h"
+#include "tool/warnings.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ std::string already_there(const std::string& where) {
 int show_command(const std::string& dir, bool json, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
     std::unique_ptr<RankingState> state = empty_state();
-    if (!load_ranking_file(game, *state, output.err)) return kExitRefused;
+    if (!load_ranking_file(game, *state, output.err)) {
+        output.err += side_file_warnings(game);
+        return kExitRefused;
+    }
     output.out += json ? ranking_json(*state) : ranking_table_text(*state);
+    output.err += directory_warnings(game);
     return kExitSuccess;
 }
 
@@ -57,9 +62,25 @@ int check_command(const std::string& dir, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
     output.err += program_files_note(game.name);
     std::unique_ptr<RankingState> state = empty_state();
-    if (!load_ranking_file(game, *state, output.err)) return kExitRefused;
+    if (!load_ranking_file(game, *state, output.err)) {
+        output.out += side_file_warnings(game);
+        return kExitRefused;
+    }
     output.out += ranking_summary(*state) + "\n";
-    if (!load_result_file(game, *state, output.err)) return kExitRefused;
+    output.out += directory_warnings(game);
+    bool missing = false;
+    std::string report;
+    if (!load_result_file(game, *state, report, missing)) {
+        // A new game directory: nothing to check until a game ends.
+        if (missing && game.name.exists) {
+            output.out +=
+                "data/dump.s: not there yet: no game has ended yet; the next run waits "
+                "for it and changes nothing without it\n";
+            return kExitSuccess;
+        }
+        output.err += report;
+        return kExitRefused;
+    }
     output.out += result_summary(state->result) + "\n";
     output.out += next_run_text(*state, plan_insertion(*state, state->result)) + "\n";
     return kExitSuccess;

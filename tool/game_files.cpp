@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/paths.h"
+#include "platform/target_path.h"
 #include "platform/text_stream.h"
 #include "textfiles/game_result_file.h"
 #include "textfiles/ranking_file.h"
@@ -24,40 +25,13 @@ TextWriter discarded_trace() {
     return trace;
 }
 
-// A stored byte as the context line shows it: printable ASCII as it is.
-std::string shown_byte(unsigned char c) {
-    switch (c) {
-        case '\\':
-            return "\\\\";
-        case '\r':
-            return "\\r";
-        case '\n':
-            return "\\n";
-        case '\t':
-            return "\\t";
-        default:
-            break;
-    }
-    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", c);
-    return escape;
-}
-
 // The stored bytes around the 1-based `position`, and a caret under it.
 std::string context_lines(const std::string& path, std::uint64_t position) {
-    std::FILE* file = open_for_reading(path.c_str());
-    if (file == nullptr || position == 0) {
-        if (file != nullptr) std::fclose(file);
-        return "";
-    }
+    if (position == 0) return "";
     std::uint64_t at = position - 1;
     std::uint64_t first = at > kContextBefore ? at - kContextBefore : 0;
     unsigned char bytes[kContextBefore + kContextAfter];
-    std::size_t count = 0;
-    if (std::fseek(file, static_cast<long>(first), SEEK_SET) == 0)
-        count = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    std::size_t count = stored_bytes(path, first, bytes, sizeof bytes);
     std::string line = "    ";
     std::string caret = "    ";
     for (std::size_t i = 0; i < count; ++i) {
@@ -78,6 +52,7 @@ std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFai
         return label + ": a directory, not a file (in " + where + ")\n";
     switch (failure) {
         case OpenFailure::NotRegular:
+            return label + ": not a regular file (in " + where + ")\n";
         case OpenFailure::Refused:
             return label + ": " + open_failure_text(failure) + " (in " + where + ")\n";
         default:
@@ -89,16 +64,19 @@ std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFai
 }
 
 std::string refusal_report(GameFile file, const std::string& path, const LoadRefusal& refusal,
-                           const RankingState& state) {
-    RefusalFacts facts = refusal_facts(file, path, refusal);
+                           const RankingState& state, std::uint64_t stream_end) {
+    RefusalFacts facts = refusal_facts(file, path, refusal, stream_end);
     return std::string(game_file_label(file)) + ":" + std::to_string(refusal.position) + ": " +
-           refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position);
+           refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position) +
+           refusal_closing(file) + "\n";
 }
 
-bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report) {
+bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report,
+               bool* missing = nullptr) {
     std::string path = game_file_path(dir, file);
     auto reader = std::make_unique<TextReader>();
     if (!text_reader_open(*reader, path.c_str())) {
+        if (missing != nullptr) *missing = reader->open_failure == OpenFailure::Missing;
         report = open_failure_report(dir, file, reader->open_failure);
         return false;
     }
@@ -106,8 +84,9 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
     LoadRefusal refusal = kNoRefusal;
     bool ok = file == GameFile::Ranking ? read_ranking(*reader, state, trace, refusal)
                                         : read_game_result(*reader, state.result, trace, refusal);
+    std::uint64_t stream_end = text_position(*reader);
     text_reader_close(*reader);
-    if (!ok) report = refusal_report(file, path, refusal, state);
+    if (!ok) report = refusal_report(file, path, refusal, state, stream_end);
     return ok;
 }
 
@@ -127,4 +106,39 @@ bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::strin
 
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report) {
     return load_file(dir, GameFile::GameResult, state, report);
+}
+
+bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
+                      bool& missing) {
+    missing = false;
+    return load_file(dir, GameFile::GameResult, state, report, &missing);
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes, std::size_t limit) {
+    long long size = stored_size(path);
+    if (size < 0 || static_cast<unsigned long long>(size) > limit) return false;
+    std::FILE* file = open_for_reading(path.c_str());
+    if (file == nullptr) return false;
+    bytes.clear();
+    char chunk[64 * 1024];
+    for (std::size_t n;
+         bytes.size() <= limit && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, n);
+    bool ok = std::ferror(file) == 0 && bytes.size() <= limit;
+    std::fclose(file);
+    return ok;
+}
+
+std::string beside_ranking(const GameDirectory& dir, const char* suffix) {
+    char path[kPathCapacity];
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
+    if (!path_beside_target(ranking.c_str(), suffix, path)) return "";
+    return path;
+}
+
+std::string shown_text(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes)
+        text += shown_byte(static_cast<unsigned char>(c));
+    return text;
 }

@@ -26,3 +26,21 @@ bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::strin
 // Loads data/dump.s into `state.result`, opening it once. False as for
 // load_ranking_file.
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report);
+
+// Reads the whole file at `path` into `bytes`. False when it cannot be opened
+// or read, or holds more than `limit` bytes.
+bool read_file_bytes(const std::string& path, std::string& bytes,
+                     std::size_t limit = static_cast<std::size_t>(-1));
+
+// The path of the file named as rkg.s with `suffix` appended, beside rkg.s's
+// target, as the lock file is (see path_beside_target); empty when the name
+// does not fit.
+std::string beside_ranking(const GameDirectory& dir, const char* suffix);
+
+// load_result_file, telling apart a file that is not there (yet).
+bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
+                      bool& missing);
+
+// Stored bytes as messages show them: printable ASCII as it is, "\\", "\r",
+// "\n", "\t", and "\xHH" for the others.
+std::string shown_text(const std::string& bytes);

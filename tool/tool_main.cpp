@@ -9,6 +9,7 @@
 #include "ranking_version.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/repair.h"
 
 namespace {
 
@@ -21,12 +22,13 @@ constexpr const char* kFooter =
     "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s; 2 a usage\n"
     "error.";
 
-enum class Command { None, Show, Check, Init };
+enum class Command { None, Show, Check, Init, Repair };
 
 struct Request {
     Command command = Command::None;
     std::string dir;
     bool json = false;
+    bool dry_run = false;
 };
 
 // DIR, as a user or a batch file gives it.
@@ -63,6 +65,11 @@ void describe(CLI::App& app, Request& request) {
                 "or what is wrong and where");
     add_command(app, request, Command::Init, "init",
                 "Write an empty rkg.s (and make data/ when missing); never replaces an rkg.s");
+    CLI::App* repair = add_command(app, request, Command::Repair, "repair",
+                                   "Mend a refused rkg.s from what still reads of it (the old "
+                                   "file kept as rkg.s.broken) and enter the results waiting in "
+                                   "rkg.s.pending");
+    repair->add_flag("--dry-run", request.dry_run, "Say what repair would do; change nothing");
 }
 
 int run_command(const Request& request, ToolOutput& output) {
@@ -73,11 +80,14 @@ int run_command(const Request& request, ToolOutput& output) {
             return check_command(request.dir, output);
         case Command::Init:
             return init_command(request.dir, output);
+        case Command::Repair:
+            return repair_command(request.dir, request.dry_run, output);
         case Command::None:
             break;
     }
     output.err +=
-        "A command is required: show, check or init\nRun with --help for more information.\n";
+        "A command is required: show, check, init or repair\nRun with --help for more "
+        "information.\n";
     return kExitUsage;
 }
 

@@ -13,6 +13,9 @@
 #   the files of the game directory are the ones the input had, and the
 #                    lock file rkg.s.lock where rkg.s was a file (kept, never
 #                    removed; a missing rkg.s gets none);
+#   expected/rkg.s.pending  when present, the results the run kept for
+#                    `ranking-tool repair`, byte for byte; when absent, the
+#                    run must have made no rkg.s.pending;
 #   min_seconds      when present, the run took at least that long (the pauses);
 #   nothing was written to standard error.
 # A case with a windows_skip file is skipped (exit 77) when RANKING_TARGET is
@@ -43,6 +46,10 @@ files_expected=$work/files_before
 if [ -f "$game/rkg.s" ]; then
     files_expected=$work/files_expected
     { cat "$work/files_before"; echo "f ./rkg.s.lock"; } | LC_ALL=C sort >"$files_expected"
+fi
+if [ -f "$case_dir/expected/rkg.s.pending" ] && [ ! -f "$game/rkg.s.pending" ]; then
+    { cat "$files_expected"; echo "f ./rkg.s.pending"; } | LC_ALL=C sort >"$work/files_pending"
+    files_expected=$work/files_pending
 fi
 
 args=()
@@ -76,6 +83,12 @@ if [ -n "$expected_ranking" ]; then
         fail "rkg.s differs"
         show_difference "$expected_ranking" "$game/rkg.s"
     fi
+fi
+
+if [ -f "$case_dir/expected/rkg.s.pending" ] &&
+    ! cmp -s "$case_dir/expected/rkg.s.pending" "$game/rkg.s.pending"; then
+    fail "rkg.s.pending differs"
+    show_difference "$case_dir/expected/rkg.s.pending" "$game/rkg.s.pending"
 fi
 
 if [ -f "$case_dir/expected/stdout" ]; then

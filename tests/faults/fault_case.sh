@@ -539,6 +539,24 @@ case $case_name in
         ;;
 esac
 
+# A run whose save failed keeps its result in rkg.s.pending; on a full disk
+# it may not get it in. Nothing else may be there.
+case $case_name in
+    create_temp_enospc | fsync_eio | close_eio | rename_exdev | rename_eio | \
+        ranking_not_writable | in_place_reserve_enospc | planted_temporary)
+        pending=required ;;
+    disk_full | in_place_disk_full) pending=allowed ;;
+    *) pending=none ;;
+esac
+if [ "$pending" = required ] && [ ! -f "$game/rkg.s.pending" ]; then
+    fail "the failed save kept no result in rkg.s.pending"
+fi
+if [ "$pending" != none ] && [ -f "$game/rkg.s.pending" ]; then
+    printf '%s\n' "$result" | cmp -s - "$game/rkg.s.pending" ||
+        fail "rkg.s.pending does not hold the result: $(cat "$game/rkg.s.pending")"
+    expect_new_file rkg.s.pending
+fi
+
 expect_same_files
 
 finish "$case_name" "$work/stderr"

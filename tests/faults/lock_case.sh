@@ -193,6 +193,9 @@ case $case_name in
         cmp -s "$work/old" "$game/rkg.s" || fail "rkg.s changed"
         awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s >= 30) }' ||
             fail "the run gave up before the 30 seconds"
+        # Its result waits for `ranking-tool repair`.
+        { result_for 1; echo; } | cmp -s - "$game/rkg.s.pending" ||
+            fail "rkg.s.pending does not hold the result"
         ;;
     lock_released_while_waiting | lock_file_read_only)
         need_tool flock util-linux

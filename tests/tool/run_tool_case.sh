@@ -12,7 +12,9 @@
 #                     some line of it; with neither, it must be empty;
 #   expected/stderr   the same for standard error (or expected/stderr.grep);
 #   expected/files    when present, the game directory's files afterwards (as
-#                     list_files prints them), and expected/rkg.s its rkg.s;
+#                     list_files prints them), and expected/rkg.s* (rkg.s,
+#                     rkg.s.broken, rkg.s.pending, ...) those files, byte for
+#                     byte;
 #                     when absent, the game directory is byte for byte the input.
 # In the outputs the game directory's absolute path reads GAME. When
 # RANKING_TARGET is windows, a file NAME.windows beside an expected file is
@@ -103,10 +105,14 @@ if [ -f "$case_dir/expected/files" ]; then
         fail "the game directory's files are not the expected ones:"
         diff "$case_dir/expected/files" "$work/files_after"
     fi
-    if [ -f "$case_dir/expected/rkg.s" ] && ! cmp -s "$case_dir/expected/rkg.s" "$game/rkg.s"; then
-        fail "rkg.s differs"
-        show_difference "$case_dir/expected/rkg.s" "$game/rkg.s"
-    fi
+    for expected in "$case_dir"/expected/rkg.s*; do
+        [ -f "$expected" ] || continue
+        name=$(basename "$expected")
+        if ! cmp -s "$expected" "$game/$name"; then
+            fail "$name differs"
+            show_difference "$expected" "$game/$name"
+        fi
+    done
 elif ! diff -r --no-dereference "$work/before" "$game" >"$work/changes" 2>&1; then
     fail "the game directory changed:"
     head -n 20 "$work/changes"

@@ -50,9 +50,14 @@ for mode in write read; do
     # Reading is shared: both files load, and only the save is refused.
     grep -q 'PARSER: facil' "$work/trace" || fail "the run stopped before the save"
     [ "$(cat "$game/rkg.s")" = "$ranking_before" ] || fail "rkg.s changed while held"
-    # The lock file stays for the next run, like any run's.
+    # The lock file stays for the next run, like any run's, and the result
+    # waits in rkg.s.pending for `ranking-tool repair`, written as bytes.
     files=$(cd "$game" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
-    [ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock " ] || fail "files left: $files"
+    [ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock ./rkg.s.pending " ] ||
+        fail "files left: $files"
+    printf '%s\n' "$result" | cmp -s - "$game/rkg.s.pending" ||
+        fail "rkg.s.pending does not hold the result"
+    rm -f "$game/rkg.s.pending"
 
     touch "$work/release"
     wait

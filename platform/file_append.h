@@ -1,0 +1,37 @@
+// Records appended to a file that only grows, and the renames and removals
+// of a journal kept beside a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class AppendOutcome {
+    Appended,
+    TooLarge,  // the file would pass the limit: nothing was written
+    Failed,    // it cannot be opened, is no regular file, or the write or sync failed
+};
+
+// Appends the `size` bytes at `data` to the file at `path` (created when
+// missing) in one write, and syncs it, unless the file would then be longer
+// than `limit` bytes. When the file does not end in `separator` (a record
+// cut short by a full disk), that byte goes in first, in the same write, so
+// that the next record starts on its own. Never blocks on a FIFO. Holds the
+// file's own lock while it appends, and appends only to the file that is
+// at `path` once it has that lock: one that claim_file moved away meanwhile
+// is left alone, and the record goes to a new file at `path`.
+AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
+                            std::uint64_t limit, unsigned char separator);
+
+// Renames the file `from` to `to`, which must not exist, under the lock
+// that append_record takes: an append under way ends first, and every later
+// one goes to a new file at `from`. The rename is made durable. False when
+// `from` does not open or the rename fails.
+bool claim_file(const char* from, const char* to);
+
+// Renames `from` to `to`, which must not exist, and makes the rename durable
+// (POSIX: the directory is synced). False when it fails or `to` exists.
+bool rename_to_new_name(const char* from, const char* to);
+
+// Removes the file at `path` and makes that durable. True also when there was
+// no such file.
+bool remove_file(const char* path);

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=-0x1F&__ultimoGanador=~Ana~Maria~de~los~Angeles~Garcia~Lopez~XYZ&__tipoJuego=Torneo Rapido&__categoriaJuego=$Nivel$uno$de$los$muy$dificiles$&

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=150&__ultimoGanador=Ana&__tipoJuego=estandar&

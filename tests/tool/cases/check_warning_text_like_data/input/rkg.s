@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$Luis~120&xx$Eva~5&NUMCATDESR=0&ZZ=dfg

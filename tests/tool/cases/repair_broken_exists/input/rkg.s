@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Luis~120

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$Luis~120$Ana~9

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=2&RDES0=Dificil$Eva~-5&RDES1=Copa$Max~7&ZZ=dfg

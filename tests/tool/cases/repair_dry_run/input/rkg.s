@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Luis~120$Ana~95&REST1=Nivel 1$Eva~300$Ma

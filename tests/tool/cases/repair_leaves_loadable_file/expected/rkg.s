@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Luis~12abc$Ana~5&REST1=Nivel 1$Eva~300&NUMCATDESR=0&ZZ=dfg

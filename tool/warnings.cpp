@@ -1,0 +1,296 @@
+#include "tool/warnings.h"
+
+#include <memory>
+
+#include "app/pending_results.h"
+#include "platform/directories.h"
+#include "textfiles/name_text.h"
+#include "textfiles/refusal_text.h"
+#include "tool/repair.h"
+
+namespace {
+
+constexpr std::size_t kShownBytes = 24;
+constexpr std::size_t kLongestKey = 12;  // "REST1024=" and then some
+// Far more than any ranking holds: what lies between the fields of a larger
+// file is not looked at, so that memory stays bounded.
+constexpr std::size_t kLargestLookedAt = 64 * 1024 * 1024;
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string number(std::int64_t value) {
+    return std::to_string(value);
+}
+
+const char* count_key(TableKind table) {
+    return table == TableKind::NonStandard ? "NUMCATDESR=" : "NUMCATESTR=";
+}
+
+const char* index_key(TableKind table) {
+    return table == TableKind::NonStandard ? "RDES" : "REST";
+}
+
+std::string at(const SalvageNote& note) {
+    if (note.position == 0) return "rkg.s: ";
+    return "rkg.s:" + number(static_cast<std::int64_t>(note.position)) + ": ";
+}
+
+// Up to kShownBytes of the file from the 1-based `position`, as shown.
+std::string excerpt(const std::string& bytes, std::uint64_t position, std::uint64_t length) {
+    if (position == 0 || position > bytes.size()) return "\"\"";
+    std::size_t first = static_cast<std::size_t>(position - 1);
+    std::size_t count = static_cast<std::size_t>(length);
+    bool cut = count > kShownBytes;
+    std::string text = shown_text(bytes.substr(first, cut ? kShownBytes : count));
+    return quoted(text + (cut ? "..." : ""));
+}
+
+std::string category_of(const SalvageNote& note, const RankingState& state) {
+    const RankTable& table = table_of(state, note.table);
+    if (note.category < 0 || note.category >= table.category_count) return "a category";
+    return "category " +
+           quoted(name_for_line(table.categories[note.category].name, kCategoryNameSize));
+}
+
+std::string player_of(const SalvageNote& note, const RankingState& state) {
+    const RankTable& table = table_of(state, note.table);
+    if (note.category < 0 || note.category >= table.category_count) return "a player";
+    const Category& category = table.categories[note.category];
+    if (note.entry < 0 || note.entry >= category.entry_count) return "a player";
+    return name_for_line(category.entries[note.entry].player, kPlayerNameSize);
+}
+
+std::string in_table(const SalvageNote& note) {
+    return std::string(" of the ") + table_name(note.table) + " table";
+}
+
+// Why a category, or its entries from one on, cannot be read.
+std::string fault_reason(const SalvageNote& note) {
+    std::string player = "player name " + number(note.entry + 1);
+    bool is_player = note.field == Field::PlayerName;
+    switch (note.reason) {
+        case RefusalReason::KeyNotFound:
+            if (note.field == Field::CategoryName)
+                return "its name has no closing \"$\": the file is cut short, or the \"$\" is "
+                       "missing";
+            if (is_player)
+                return player +
+                       " has no closing \"~\": the file is cut short, or the \"~\" is missing";
+            return "the file ends right after its key";
+        case RefusalReason::ValueEmpty:
+            return (is_player ? player : std::string("its name")) + " is empty";
+        case RefusalReason::ValueTooLong:
+            return (is_player ? player : std::string("its name")) + " of " + number(note.value) +
+                   " bytes is longer than " + number(note.limit);
+        case RefusalReason::ScoreWithoutDigit:
+            return "the score of player " + number(note.entry + 1) + " has no digit";
+        case RefusalReason::CountOutOfRange:
+            return "the table already holds " + number(note.limit) + " categories";
+        default:
+            break;
+    }
+    return "it cannot be read";
+}
+
+bool looks_like_data(const std::string& bytes, const SalvageNote& note) {
+    std::string text = bytes.substr(static_cast<std::size_t>(note.position - 1),
+                                    static_cast<std::size_t>(note.length));
+    return text.find('~') != std::string::npos || text.find('$') != std::string::npos;
+}
+
+// The key at the 1-based `position`, up to its "=".
+std::string key_at(const std::string& bytes, std::uint64_t position) {
+    std::string text = bytes.substr(static_cast<std::size_t>(position - 1), kLongestKey);
+    std::size_t equals = text.find('=');
+    return shown_text(equals == std::string::npos ? text : text.substr(0, equals + 1));
+}
+
+std::string late_categories(const SalvageNote& note, const std::string& bytes) {
+    std::int64_t late = note.limit - note.value;
+    std::string position = number(static_cast<std::int64_t>(note.other));
+    return "warning: rkg.s:" + position + ": " + count_key(note.table) + number(note.value) +
+           ", but " + key_at(bytes, note.other) + " follows at byte " + position +
+           ": the next run drops " +
+           (late == 1 ? std::string("that category") : "those " + number(late) + " categories");
+}
+
+std::string warning_text(const SalvageNote& note, const RankingState& state,
+                         const std::string& bytes) {
+    std::string where = "warning: " + at(note);
+    switch (note.kind) {
+        case SalvageNoteKind::CountDiffers:
+            return note.value < note.limit ? late_categories(note, bytes) : "";
+        case SalvageNoteKind::TextSkipped:
+            if (!looks_like_data(bytes, note)) return "";
+            return where + number(static_cast<std::int64_t>(note.length)) +
+                   " bytes between the fields look like ranking data, but no field reads them: " +
+                   excerpt(bytes, note.position, note.length) + ": the next run drops them";
+        case SalvageNoteKind::PastTenth:
+            return where + category_of(note, state) + in_table(note) + " holds " +
+                   number(note.value) + " entries: the next run keeps the first ten";
+        case SalvageNoteKind::OutOfOrder:
+            return where + "the entries of " + category_of(note, state) +
+                   " are out of order (entry " + number(note.entry + 1) +
+                   " scores more than the one before it): the next run keeps that order and "
+                   "places a new score as if it were sorted";
+        case SalvageNoteKind::ScoreJunk:
+            return where + "the score of " + player_of(note, state) + " in " +
+                   category_of(note, state) + " reads as " + number(note.value) +
+                   " and is followed by " + excerpt(bytes, note.position, note.length) +
+                   ": the next run writes " + number(note.value) + " and drops the rest";
+        case SalvageNoteKind::ScoreClamped:
+            return where + "the score " + excerpt(bytes, note.position, note.length) + " of " +
+                   player_of(note, state) + " in " + category_of(note, state) +
+                   " does not fit in 32 bits: the next run writes " + number(note.value);
+        case SalvageNoteKind::LetterCaseTwin: {
+            const RankTable& table = table_of(state, note.table);
+            std::string first = quoted(name_for_line(
+                table.categories[static_cast<int>(note.value)].name, kCategoryNameSize));
+            std::string second =
+                quoted(name_for_line(table.categories[note.category].name, kCategoryNameSize));
+            return "warning: rkg.s: categories " + first + " and " + second + in_table(note) +
+                   " differ only in letter case: every result goes to " + first + ", and " +
+                   second + " never gets one";
+        }
+        default:
+            break;
+    }
+    return "";
+}
+
+std::string pending_warnings(const GameDirectory& dir) {
+    std::string bytes;
+    std::string path = beside_ranking(dir, kPendingSuffix);
+    if (path.empty() || !path_exists(path) || !read_file_bytes(path, bytes) || bytes.empty())
+        return "";
+    int whole = 0;
+    std::string lines = pending_lines(bytes, "warning: ", whole);
+    std::string head = "warning: rkg.s.pending: " + number(whole) +
+                       (whole == 1 ? " game result waits" : " game results wait") +
+                       " to be entered (ranking-tool repair enters them), the oldest first:\n";
+    return head + lines;
+}
+
+std::string broken_warnings(const GameDirectory& dir) {
+    std::string lines;
+    for (int n = 1;; ++n) {
+        std::string path = broken_path(dir, n);
+        if (path.empty() || !path_exists(path)) break;
+        std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + number(n);
+        lines += "warning: " + name + ": a refused rkg.s that repair set aside is in " +
+                 dir.name.shown + "; remove it once nothing in it is needed\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string dropped_text(const SalvageNote& note, const RankingState& salvaged,
+                         const std::string& bytes) {
+    std::string where = at(note);
+    TableKind table = note.table;
+    switch (note.kind) {
+        case SalvageNoteKind::TextSkipped:
+            return where + "dropped " + number(static_cast<std::int64_t>(note.length)) +
+                   " bytes that are no part of a category: " +
+                   excerpt(bytes, note.position, note.length) +
+                   (looks_like_data(bytes, note) ? ", which looks like a category whose key is "
+                                                   "misspelled"
+                                                 : "");
+        case SalvageNoteKind::CountMissing:
+            if (table == TableKind::NonStandard)
+                return where +
+                       (note.position > bytes.size() ? "the file ends before "
+                                                     : "the file holds no ") +
+                       quoted(count_key(table)) + ": the non-standard table is left empty";
+            return where + "no " + quoted(count_key(table)) + " for the " + table_name(table) +
+                   " table: its categories are found by their " + quoted(index_key(table)) +
+                   " keys";
+        case SalvageNoteKind::ScoreAtEnd:
+            return where + "the file ends right after the score of " + player_of(note, salvaged) +
+                   " in " + category_of(note, salvaged) + ": kept as " + number(note.value) +
+                   ", though digits may be missing";
+        case SalvageNoteKind::CountOutOfRange:
+            return where + "the " + table_name(table) + " table's count " + number(note.value) +
+                   " is out of range (0 to " + number(note.limit) +
+                   "): its categories are counted again";
+        case SalvageNoteKind::CountDiffers:
+            return where + count_key(table) + number(note.value) + ", but " + number(note.limit) +
+                   (note.limit == 1 ? " category follows" : " categories follow") +
+                   ": the count is now " + number(note.limit);
+        case SalvageNoteKind::CategoryDropped:
+            return where + "dropped a category" + in_table(note) + ": " + fault_reason(note);
+        case SalvageNoteKind::EntriesDropped:
+            return where + "dropped entry " + number(note.entry + 1) + " and any after it in " +
+                   category_of(note, salvaged) + in_table(note) + ": " + fault_reason(note);
+        case SalvageNoteKind::PastTenth:
+            return where + "dropped entries 11 to " + number(note.value) + " of " +
+                   category_of(note, salvaged) + in_table(note) + ": a category keeps ten";
+        case SalvageNoteKind::ScoreJunk:
+            return where + "dropped " + excerpt(bytes, note.position, note.length) +
+                   " after the score " + number(note.value) + " of " + player_of(note, salvaged) +
+                   " in " + category_of(note, salvaged);
+        default:
+            break;
+    }
+    return "";
+}
+
+std::string pending_lines(const std::string& bytes, const std::string& prefix, int& whole) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t offset = 0;
+    PendingRecord record;
+    std::string lines;
+    whole = 0;
+    while (next_pending_record(data, bytes.size(), offset, record)) {
+        lines +=
+            prefix + "rkg.s.pending:" + number(static_cast<std::int64_t>(record.start + 1)) + ": ";
+        if (!record.whole) {
+            lines += "a record cut short (" + number(static_cast<std::int64_t>(record.length)) +
+                     " bytes): repair skips it\n";
+            continue;
+        }
+        ++whole;
+        const GameResult& r = record.result;
+        lines += name_for_line(r.winner, kPlayerNameSize) + " " + number(r.score) + ", " +
+                 table_name(r.kind == TableKind::NonStandard ? TableKind::NonStandard
+                                                             : TableKind::Standard) +
+                 " table, category " + quoted(name_for_line(r.category, kCategoryNameSize)) + "\n";
+    }
+    return lines;
+}
+
+std::string broken_path(const GameDirectory& dir, int number_of) {
+    std::string suffix = kBrokenSuffix;
+    if (number_of > 1) suffix += "." + number(number_of);
+    return beside_ranking(dir, suffix.c_str());
+}
+
+std::string directory_warnings(const GameDirectory& dir) {
+    std::string lines;
+    std::string bytes;
+    if (read_file_bytes(game_file_path(dir, GameFile::Ranking), bytes, kLargestLookedAt)) {
+        auto salvaged = std::make_unique<RankingState>();
+        reset_state(*salvaged);
+        auto report = std::make_unique<SalvageReport>();
+        salvage_ranking(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                        *salvaged, *report);
+        for (int i = 0; i < report->note_count; ++i) {
+            std::string text = warning_text(report->notes[i], *salvaged, bytes);
+            if (!text.empty()) lines += text + "\n";
+        }
+    }
+    return lines + side_file_warnings(dir);
+}
+
+std::string side_file_warnings(const GameDirectory& dir) {
+    std::string lines = pending_warnings(dir);
+    std::string entering = beside_ranking(dir, kEnteringSuffix);
+    if (!entering.empty() && path_exists(entering))
+        lines +=
+            "warning: rkg.s.entering: a repair was cut short with results still to enter; "
+            "ranking-tool repair finishes it\n";
+    return lines + broken_warnings(dir);
+}

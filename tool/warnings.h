@@ -1,0 +1,34 @@
+// What the next run will do to data that rkg.s holds but the program does not
+// keep as it stands, and what lies beside rkg.s: the lines "warning: ..."
+// of check and show, and the lines about what repair drops.
+#pragma once
+
+#include <string>
+
+#include "core/ranking_state.h"
+#include "textfiles/ranking_salvage.h"
+#include "tool/game_files.h"
+
+constexpr const char* kBrokenSuffix = ".broken";
+
+// "rkg.s:BYTE: dropped ...: why" for a note of a salvage that repair keeps,
+// or "" for a note that drops nothing. `salvaged` is what the salvage kept,
+// `bytes` the file.
+std::string dropped_text(const SalvageNote& note, const RankingState& salvaged,
+                         const std::string& bytes);
+
+// The warnings about rkg.s, loaded by the program, and the files beside it:
+// data the next run drops or changes, categories it never reaches, results
+// waiting in rkg.s.pending (the oldest first), and refused files set aside
+// as rkg.s.broken. Each line begins "warning: ".
+std::string directory_warnings(const GameDirectory& dir);
+
+// Only the warnings about the files beside rkg.s: for a refused rkg.s.
+std::string side_file_warnings(const GameDirectory& dir);
+
+// The pending file's results, oldest first: one "rkg.s.pending:BYTE: ..." a
+// line, prefixed by `prefix`; `whole` gets how many read back as results.
+std::string pending_lines(const std::string& bytes, const std::string& prefix, int& whole);
+
+// The path of rkg.s.broken for `number_of` 1, of rkg.s.broken.N for N above 1.
+std::string broken_path(const GameDirectory& dir, int number_of);
