@@ -36,3 +36,7 @@ bool make_directory(const std::string& path, std::string& reason);
 // back what it found. Nothing elsewhere.
 void console_begin();
 void console_end();
+
+// Makes standard output write its bytes as they are: no LF turned into CR LF
+// (Windows). Nothing elsewhere.
+void standard_output_binary();

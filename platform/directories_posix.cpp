@@ -39,3 +39,5 @@ bool make_directory(const std::string& path, std::string& reason) {
 void console_begin() {}
 
 void console_end() {}
+
+void standard_output_binary() {}

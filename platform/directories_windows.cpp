@@ -1,9 +1,12 @@
 #include "platform/directories.h"
 
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,4 +61,9 @@ void console_begin() {
 
 void console_end() {
     if (g_old_output_code_page != 0) SetConsoleOutputCP(g_old_output_code_page);
+}
+
+void standard_output_binary() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }

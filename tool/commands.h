@@ -10,8 +10,9 @@ constexpr int kExitRefused = 1;  // a file refused or missing, or init finding a
 constexpr int kExitUsage = 2;
 
 struct ToolOutput {
-    std::string out;  // results: standard output
-    std::string err;  // messages and errors: standard error
+    std::string out;            // results: standard output
+    std::string err;            // messages and errors: standard error
+    bool out_is_bytes = false;  // `out` goes out as it is, its line ends untouched (CSV)
 };
 
 // Both tables of rkg.s, as a text table or (json) one JSON document.

@@ -85,6 +85,10 @@ bool is_printable_ascii(const char* name) {
 
 }  // namespace
 
+bool name_is_utf8(const char* name) {
+    return is_valid_utf8(reinterpret_cast<const unsigned char*>(name));
+}
+
 std::string name_to_utf8(const char* name) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     if (is_valid_utf8(bytes)) return name;

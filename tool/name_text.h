@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string>
 
+// True when the name is valid UTF-8 (no overlong form, surrogate or code
+// point above U+10FFFF).
+bool name_is_utf8(const char* name);
+
 // The name in UTF-8: a name that is valid UTF-8 as it is; any other read byte
 // by byte as Windows-1252, whose five undefined bytes (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) stand for the same code points, as in Latin-1.

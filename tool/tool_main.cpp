@@ -7,6 +7,8 @@
 #include "platform/directories.h"
 #include "ranking_version.h"
 #include "tool/commands.h"
+#include "tool/edit_commands.h"
+#include "tool/ranking_export.h"
 
 namespace {
 
@@ -18,12 +20,15 @@ constexpr const char* kFooter =
     "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s; 2 a usage\n"
     "error.";
 
-enum class Command { None, Show, Check, Init };
+enum class Command { None, Show, Check, Init, Remove, Reset, Rename, Merge, Import, Undo };
 
 struct Request {
     Command command = Command::None;
     std::string dir;
     bool json = false;
+    bool csv = false;
+    bool html = false;
+    EditArguments edit;
 };
 
 CLI::App* add_command(CLI::App& app, Request& request, Command command, const char* name,
@@ -34,6 +39,61 @@ CLI::App* add_command(CLI::App& app, Request& request, Command command, const ch
     return sub;
 }
 
+// A command that writes: --dry-run, and its FIRST argument (OTHER_DIR, FILE)
+// before DIR when it has one.
+CLI::App* add_writing_command(CLI::App& app, Request& request, Command command, const char* name,
+                              const char* description, const char* first = nullptr,
+                              std::string* first_value = nullptr) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    if (first != nullptr) sub->add_option(first, *first_value, "See above")->required();
+    sub->add_option("DIR", request.dir, "The game directory (default: the current one)");
+    sub->add_flag("--dry-run", request.edit.dry_run, "Print what would change; write nothing");
+    sub->callback([&request, command] { request.command = command; });
+    return sub;
+}
+
+CLI::Option* add_table(CLI::App* sub, Request& request) {
+    return sub->add_option("--table", request.edit.table, "standard or non-standard")
+        ->check(CLI::IsMember({"standard", "non-standard"}));
+}
+
+void describe_edits(CLI::App& app, Request& request) {
+    EditArguments& e = request.edit;
+    CLI::App* remove = add_writing_command(
+        app, request, Command::Remove, "remove",
+        "Remove the entry at --rank of --category in --table (the entries below move up), or "
+        "every entry of --player (exact bytes) in the tables and categories given");
+    add_table(remove, request);
+    remove->add_option("--category", e.category, "A category, matched as a run matches it");
+    remove->add_option("--rank", e.rank, "The rank, from 1")->check(CLI::PositiveNumber);
+    remove->add_option("--player", e.player, "A player's name, exact bytes");
+    CLI::App* reset = add_writing_command(
+        app, request, Command::Reset, "reset",
+        "Remove --category of --table with its entries, or every category of the table");
+    add_table(reset, request)->required();
+    reset->add_option("--category", e.category, "A category, matched as a run matches it");
+    CLI::App* rename = add_writing_command(app, request, Command::Rename, "rename",
+                                           "Rename --category of --table to --to");
+    add_table(rename, request)->required();
+    rename->add_option("--category", e.category, "A category, matched as a run matches it")
+        ->required();
+    rename->add_option("--to", e.to, "The new name: 1 to 31 bytes, no \"$\"")->required();
+    CLI::App* merge = add_writing_command(
+        app, request, Command::Merge, "merge",
+        "Enter every entry of OTHER_DIR's rkg.s into DIR's, as runs enter results; entries "
+        "both hold (same player and score) once",
+        "OTHER_DIR", &e.other_dir);
+    merge->add_flag("--keep-duplicates", e.keep_duplicates,
+                    "Enter the entries that both rankings hold too");
+    add_writing_command(app, request, Command::Import, "import",
+                        "Replace the ranking by FILE (- for standard input), a JSON document "
+                        "as show --json prints it",
+                        "FILE", &e.file);
+    add_writing_command(app, request, Command::Undo, "undo",
+                        "Put back the ranking as it was before the last change by ranking-tool "
+                        "(rkg.s.bak); a second undo redoes");
+}
+
 void describe(CLI::App& app, Request& request) {
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("ranking-tool ") + kRankingVersion,
@@ -42,29 +102,59 @@ void describe(CLI::App& app, Request& request) {
     CLI::App* show = add_command(app, request, Command::Show, "show",
                                  "Print both tables of rkg.s: table, category, rank, player, "
                                  "score, in file order");
-    show->add_flag("--json", request.json,
-                   "Print one JSON document instead: each table a list of categories with "
-                   "their name and entries (player, score), best first");
+    CLI::Option* json =
+        show->add_flag("--json", request.json,
+                       "Print one JSON document instead: each table a list of categories with "
+                       "their name and entries (player, score), best first");
+    CLI::Option* csv =
+        show->add_flag("--csv", request.csv, "Print CSV (RFC 4180): one row per entry")
+            ->excludes(json);
+    show->add_flag("--html", request.html, "Print one web page of both tables")
+        ->excludes(json)
+        ->excludes(csv);
     add_command(app, request, Command::Check, "check",
                 "Load rkg.s and data/dump.s as the next run will, and say what it would do, "
                 "or what is wrong and where");
-    add_command(app, request, Command::Init, "init",
-                "Write an empty rkg.s (and make data/ when missing); never replaces an rkg.s");
+    CLI::App* init = add_command(app, request, Command::Init, "init",
+                                 "Write an empty rkg.s (and make DIR and data/ when missing); "
+                                 "replaces an rkg.s only with --force");
+    init->add_flag("--force", request.edit.force,
+                   "Replace an existing rkg.s by an empty one (kept as rkg.s.bak)");
+    init->add_flag("--dry-run", request.edit.dry_run, "Print what would change; write nothing");
+    describe_edits(app, request);
 }
 
-int run_command(const Request& request, ToolOutput& output) {
+int run_command(Request& request, ToolOutput& output) {
+    request.edit.dir = request.dir;
+    const EditArguments& edit = request.edit;
     switch (request.command) {
         case Command::Show:
+            if (request.csv || request.html)
+                return export_command(request.dir,
+                                      request.csv ? ExportFormat::Csv : ExportFormat::Html, output);
             return show_command(request.dir, request.json, output);
         case Command::Check:
             return check_command(request.dir, output);
         case Command::Init:
-            return init_command(request.dir, output);
+            return init_edit_command(edit, output);
+        case Command::Remove:
+            return remove_command(edit, output);
+        case Command::Reset:
+            return reset_command(edit, output);
+        case Command::Rename:
+            return rename_command(edit, output);
+        case Command::Merge:
+            return merge_command(edit, output);
+        case Command::Import:
+            return import_command(edit, output);
+        case Command::Undo:
+            return undo_command(edit, output);
         case Command::None:
             break;
     }
     output.err +=
-        "A command is required: show, check or init\nRun with --help for more information.\n";
+        "A command is required: show, check, init, remove, reset, rename, merge, import or "
+        "undo\nRun with --help for more information.\n";
     return kExitUsage;
 }
 
@@ -84,6 +174,7 @@ int parse_and_run(int argc, char** argv) {
     }
     ToolOutput output;
     int status = run_command(request, output);
+    if (output.out_is_bytes) standard_output_binary();
     bool written = write_all(output.out, stdout) && std::fflush(stdout) == 0;
     write_all(output.err, stderr);
     if (!written) {
