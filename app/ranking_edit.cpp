@@ -56,7 +56,7 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Scrat
         }
         reset_state(state);
     }
-    if (!request.edit(state, request.context)) {
+    if (!request.edit(state, result.loaded, request.context)) {
         result.outcome = EditOutcome::Refused;
         return result;
     }

@@ -25,8 +25,9 @@ enum class EditOutcome {
     SaveFailed,    // rkg.s.bak was written, rkg.s still holds what it held
 };
 
-// Changes `state`, which holds the loaded ranking. False refuses the edit.
-using EditFunction = bool (*)(RankingState& state, void* context);
+// Changes `state`, which holds the loaded ranking (two empty tables when the
+// file did not load: `loaded` false). False refuses the edit.
+using EditFunction = bool (*)(RankingState& state, bool loaded, void* context);
 
 struct EditRequest {
     const char* path;    // rkg.s

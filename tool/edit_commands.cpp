@@ -61,6 +61,12 @@ std::string ranking_words(const RankingState& state) {
            table_summary(TableKind::NonStandard, state.non_standard);
 }
 
+constexpr const char* kNotLoaded = "a file that does not load as a ranking";
+
+std::string words_of_loaded(const RankingState& state, bool loaded) {
+    return loaded ? ranking_words(state) : kNotLoaded;
+}
+
 std::unique_ptr<RankingState> new_state() {
     auto state = std::make_unique<RankingState>();
     reset_state(*state);
@@ -166,7 +172,7 @@ struct RankRemoval {
     EditLog log;
 };
 
-bool remove_at_rank(RankingState& state, void* context) {
+bool remove_at_rank(RankingState& state, bool, void* context) {
     auto& r = *static_cast<RankRemoval*>(context);
     RankTable& table = table_of_kind(state, r.kind);
     int slot = category_slot(table, r.category.c_str());
@@ -193,7 +199,7 @@ struct PlayerRemoval {
     EditLog log;
 };
 
-bool player_in_scope(RankingState& state, void* context) {
+bool player_in_scope(RankingState& state, bool, void* context) {
     auto& r = *static_cast<PlayerRemoval*>(context);
     const EditArguments& a = r.arguments;
     bool removed_any = false;
@@ -252,7 +258,7 @@ struct Reset {
     EditLog log;
 };
 
-bool reset_tables(RankingState& state, void* context) {
+bool reset_tables(RankingState& state, bool, void* context) {
     auto& r = *static_cast<Reset*>(context);
     RankTable& table = table_of_kind(state, r.kind);
     if (r.category.empty()) {
@@ -310,7 +316,7 @@ std::string name_fault_text(const NameCheck& check, std::size_t field_size, char
     return text + "the name would end at its \"" + std::string(1, ender) + "\"";
 }
 
-bool rename_in_table(RankingState& state, void* context) {
+bool rename_in_table(RankingState& state, bool, void* context) {
     auto& r = *static_cast<Rename*>(context);
     RankTable& table = table_of_kind(state, r.kind);
     int slot = category_slot(table, r.category.c_str());
@@ -431,7 +437,7 @@ std::vector<bool> shared_entries(const Category& from, const RankTable& target) 
     return shared;
 }
 
-bool merge_rankings(RankingState& state, void* context) {
+bool merge_rankings(RankingState& state, bool, void* context) {
     auto& m = *static_cast<Merge*>(context);
     MergeCounts counts = {0, 0, 0, 0};
     for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
@@ -456,7 +462,7 @@ bool merge_rankings(RankingState& state, void* context) {
                    count_text(counts.entered, "entry", "entries") + " entered";
     if (counts.below > 0) m.log.lines += ", " + std::to_string(counts.below) + " below the ten";
     if (counts.full > 0) m.log.lines += ", " + std::to_string(counts.full) + " without room";
-    if (!m.keep_duplicates)
+    if (counts.shared > 0)
         m.log.lines += ", " + count_text(counts.shared, "entry", "entries") +
                        " that both hold left as they were";
     m.log.lines += "\n";
@@ -471,10 +477,10 @@ struct Import {
     EditLog log;
 };
 
-bool replace_tables(RankingState& state, void* context) {
+bool replace_tables(RankingState& state, bool loaded, void* context) {
     auto& r = *static_cast<Import*>(context);
     r.log.lines += "imported " + r.source + ": " + ranking_words(r.imported) +
-                   "; before: " + ranking_words(state) + "\n";
+                   "; before: " + words_of_loaded(state, loaded) + "\n";
     state.standard = r.imported.standard;
     state.non_standard = r.imported.non_standard;
     return true;
@@ -503,10 +509,10 @@ struct Emptying {
     EditLog log;
 };
 
-bool empty_tables(RankingState& state, void* context) {
+bool empty_tables(RankingState& state, bool loaded, void* context) {
     auto& r = *static_cast<Emptying*>(context);
     r.log.lines += "rkg.s: replaced in " + r.where +
-                   " by an empty ranking (it held: " + ranking_words(state) + ")\n";
+                   " by an empty ranking (it held: " + words_of_loaded(state, loaded) + ")\n";
     state.standard.category_count = 0;
     state.non_standard.category_count = 0;
     return true;
@@ -537,8 +543,7 @@ bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& outp
 std::string ranking_text_of(const std::vector<unsigned char>& bytes) {
     auto state = new_state();
     LoadRefusal refusal = kNoRefusal;
-    if (!load_ranking_bytes(bytes.data(), bytes.size(), *state, refusal))
-        return "a file that does not load as a ranking";
+    if (!load_ranking_bytes(bytes.data(), bytes.size(), *state, refusal)) return kNotLoaded;
     return ranking_words(*state);
 }
 

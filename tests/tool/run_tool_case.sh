@@ -5,14 +5,16 @@
 #
 # COMMAND is the tool, with its emulator in front when there is one. The
 # case's input/ is copied into a fresh game directory, the tool runs there
-# with the lines of `args` as its arguments and no standard input, and then:
+# with the lines of `args` as its arguments and no standard input (the file
+# `stdin` when the case has one), and then:
 #   expected/exit     the exit status;
 #   expected/stdout   standard output, byte for byte, or expected/stdout.grep:
 #                     extended regular expressions, one a line, each matching
 #                     some line of it; with neither, it must be empty;
 #   expected/stderr   the same for standard error (or expected/stderr.grep);
 #   expected/files    when present, the game directory's files afterwards (as
-#                     list_files prints them), and expected/rkg.s its rkg.s;
+#                     list_files prints them), and expected/rkg.s its rkg.s
+#                     (expected/rkg.s.bak its rkg.s.bak);
 #                     when absent, the game directory is byte for byte the input.
 # In the outputs the game directory's absolute path reads GAME. When
 # RANKING_TARGET is windows, a file NAME.windows beside an expected file is
@@ -46,7 +48,9 @@ if [ -f "$case_dir/args" ]; then
     mapfile -t args <"$case_dir/args"
 fi
 
-(cd "$game" && exec "$@" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr")
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
+(cd "$game" && exec "$@" "${args[@]}" <"$stdin" >"$work/stdout" 2>"$work/stderr")
 status=$?
 
 # The expected file for $1, the Windows one where the case has it.
@@ -103,10 +107,12 @@ if [ -f "$case_dir/expected/files" ]; then
         fail "the game directory's files are not the expected ones:"
         diff "$case_dir/expected/files" "$work/files_after"
     fi
-    if [ -f "$case_dir/expected/rkg.s" ] && ! cmp -s "$case_dir/expected/rkg.s" "$game/rkg.s"; then
-        fail "rkg.s differs"
-        show_difference "$case_dir/expected/rkg.s" "$game/rkg.s"
-    fi
+    for kept in rkg.s rkg.s.bak; do
+        if [ -f "$case_dir/expected/$kept" ] && ! cmp -s "$case_dir/expected/$kept" "$game/$kept"; then
+            fail "$kept differs"
+            show_difference "$case_dir/expected/$kept" "$game/$kept"
+        fi
+    done
 elif ! diff -r --no-dereference "$work/before" "$game" >"$work/changes" 2>&1; then
     fail "the game directory changed:"
     head -n 20 "$work/changes"
