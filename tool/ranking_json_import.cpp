@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ranking_edits.h"
+#include "tool/edit_run.h"
 #include "tool/name_text.h"
 
 namespace {
@@ -75,25 +76,10 @@ bool bytes_from_hex(const std::string& hex, std::string& bytes) {
     return true;
 }
 
-std::string byte_hex(unsigned char c) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", c);
-    return hex;
-}
-
-std::string held_byte_reason(const NameCheck& check, char ender) {
-    std::string text = "holds the byte " + byte_hex(check.byte) + " at byte " +
-                       std::to_string(check.position + 1) + ", which rkg.s cannot keep there: ";
-    if (check.byte == '\0') return text + "a NUL ends a name";
-    if (check.byte == 0x0D) return text + "reading drops every CR";
-    if (check.byte == 0x1A) return text + "reading ends the file at it";
-    return text + "the name would end at its \"" + std::string(1, ender) + "\"";
-}
-
-// A name, from `key` and maybe `key`_bytes of `object`, into a field of
-// `size` bytes. `player` picks the rules of a player's name.
+// A name, from `key` and maybe `key`_bytes of `object`, into `field`, a
+// player's name field when `player`, else a category's.
 void read_name(Reader& r, const Json& object, const std::string& place, const char* key,
-               bool player, char* field, std::size_t size) {
+               bool player, char* field) {
     std::string bytes_key = std::string(key) + kBytesKeySuffix;
     std::string at = place + "/" + key;
     auto text = object.find(key);
@@ -123,21 +109,11 @@ void read_name(Reader& r, const Json& object, const std::string& place, const ch
     }
     NameCheck check = player ? check_player_name(name.data(), name.size())
                              : check_category_name(name.data(), name.size());
-    switch (check.fault) {
-        case NameFault::None:
-            std::memcpy(field, name.c_str(), name.size() + 1);
-            return;
-        case NameFault::Empty:
-            problem(r, at, "empty");
-            return;
-        case NameFault::TooLong:
-            problem(r, at,
-                    std::to_string(check.length) + " bytes, more than " + std::to_string(size - 1));
-            return;
-        case NameFault::HeldByte:
-            problem(r, at, held_byte_reason(check, player ? '~' : '$'));
-            return;
+    if (check.fault != NameFault::None) {
+        problem(r, at, name_fault_text(check, player));
+        return;
     }
+    std::memcpy(field, name.c_str(), name.size() + 1);
 }
 
 // A score: a whole number in the signed 32-bit range.
@@ -188,7 +164,7 @@ void read_entries(Reader& r, const Json& entries, const std::string& place, Cate
         } else {
             check_keys(r, entry, at, {"player", "player_bytes", "score"},
                        "player, player_bytes and score");
-            read_name(r, entry, at, "player", true, kept.player, sizeof kept.player);
+            read_name(r, entry, at, "player", true, kept.player);
             std::int32_t score = 0;
             if (read_score(r, entry, at, score)) {
                 if (have_previous && score > previous)
@@ -235,7 +211,7 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
         }
         check_keys(r, category, at, {"name", "name_bytes", "entries"},
                    "name, name_bytes and entries");
-        read_name(r, category, at, "name", false, kept.name, sizeof kept.name);
+        read_name(r, category, at, "name", false, kept.name);
         auto entries = category.find("entries");
         if (entries == category.end()) {
             problem(r, at + "/entries", "missing");

@@ -33,12 +33,18 @@ round_trip() {
     cp "$ranking" "$from/rkg.s" 2>/dev/null || return 0
     (cd "$from" && tool "${command[@]}" show --json >"$work/document") || return 0
     printf 'NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg' >"$to/rkg.s"
+    local status=0
     if [ "$how" = stdin ]; then
-        (cd "$to" && tool "${command[@]}" import - <"$work/document" >/dev/null)
+        (cd "$to" && exec "${command[@]}" import - <"$work/document" >/dev/null 2>"$work/import_err")
     else
         cp "$work/document" "$to/document.json"
-        (cd "$to" && tool "${command[@]}" import document.json >/dev/null)
-    fi || { fail "$ranking: import refused show --json's document"; return 0; }
+        (cd "$to" && exec "${command[@]}" import document.json >/dev/null 2>"$work/import_err")
+    fi || status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$ranking: import through $how refused show --json's document (exit $status):"
+        head -c 600 "$work/import_err"
+        return 0
+    fi
     checked=$((checked + 1))
     if $exact; then
         cmp -s "$ranking" "$to/rkg.s" || { fail "$ranking: import gave other bytes"; show_difference "$ranking" "$to/rkg.s"; }
