@@ -81,55 +81,56 @@ struct PlayerRemoval {
     EditLog log;
 };
 
+// Removes the player's entries from category `slot`, saying so at the ranks
+// they had before; removed bottom up so that those ranks hold. True when the
+// category went with its last entry.
+bool remove_player_from(RankTable& table, TableKind kind, int slot, const std::string& player,
+                        std::string& lines) {
+    const Category before = table.categories[slot];
+    std::string name = name_for_line(before.name);
+    std::vector<int> hits;
+    for (int j = 0; j < before.entry_count; ++j) {
+        if (std::strcmp(before.entries[j].player, player.c_str()) != 0) continue;
+        hits.push_back(j);
+        lines += "removed " + entry_text(before.entries[j]) + " at rank " + std::to_string(j + 1) +
+                 " of " + name + " in " + the_table(kind) + "\n";
+    }
+    if (hits.empty()) return false;
+    int left = before.entry_count - static_cast<int>(hits.size());
+    if (left == 0)
+        lines += name + " had no other entry and is gone" + categories_after(table, slot) + "\n";
+    else
+        lines += name + " in " + the_table(kind) + " now holds " +
+                 count_text(left, "entry", "entries") + "\n";
+    bool gone = false;
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+        gone = remove_entry(table, slot, *it);
+    return gone;
+}
+
+std::string no_entry_of(const EditArguments& a) {
+    std::string text = "there is no entry of " + name_for_line(a.player.c_str());
+    if (!a.category.empty()) text += " in " + name_for_line(a.category.c_str());
+    return text + (a.table.empty() ? " in either table" : " in " + the_table(table_kind(a.table)));
+}
+
 bool player_in_scope(RankingState& state, bool, void* context) {
     auto& r = *static_cast<PlayerRemoval*>(context);
     const EditArguments& a = r.arguments;
-    bool removed_any = false;
+    std::size_t said = r.log.lines.size();
     for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
         if (!a.table.empty() && table_kind(a.table) != kind) continue;
         RankTable& table = table_of_kind(state, kind);
         for (int slot = 0; slot < table.category_count; ++slot) {
-            if (!a.category.empty() &&
-                !names_equal(table.categories[slot].name, a.category.c_str()))
-                continue;
-            // Said top down, at the ranks before the command; removed bottom up.
-            const Category before = table.categories[slot];
-            std::vector<int> hits;
-            for (int j = 0; j < before.entry_count; ++j) {
-                if (std::strcmp(before.entries[j].player, a.player.c_str()) == 0) hits.push_back(j);
-            }
-            if (hits.empty()) continue;
-            removed_any = true;
-            std::string name = name_for_line(before.name);
-            for (int j : hits) {
-                r.log.lines += "removed " + entry_text(before.entries[j]) + " at rank " +
-                               std::to_string(j + 1) + " of " + name + " in " + the_table(kind) +
-                               "\n";
-            }
-            int left = before.entry_count - static_cast<int>(hits.size());
-            if (left == 0) {
-                r.log.lines +=
-                    name + " had no other entry and is gone" + categories_after(table, slot) + "\n";
-            } else {
-                r.log.lines += name + " in " + the_table(kind) + " now holds " +
-                               count_text(left, "entry", "entries") + "\n";
-            }
-            for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-                if (remove_entry(table, slot, *it)) {
-                    --slot;  // the next category moved into this slot
-                    break;
-                }
-            }
+            bool in_scope =
+                a.category.empty() || names_equal(table.categories[slot].name, a.category.c_str());
+            // A category that went: the next one moved into its slot.
+            if (in_scope && remove_player_from(table, kind, slot, a.player, r.log.lines)) --slot;
         }
     }
-    if (!removed_any) {
-        r.log.refusal = "there is no entry of " + name_for_line(a.player.c_str());
-        if (!a.category.empty()) r.log.refusal += " in " + name_for_line(a.category.c_str());
-        r.log.refusal +=
-            a.table.empty() ? " in either table" : " in " + the_table(table_kind(a.table));
-        return false;
-    }
-    return true;
+    if (r.log.lines.size() > said) return true;
+    r.log.refusal = no_entry_of(a);
+    return false;
 }
 
 // reset
