@@ -17,8 +17,10 @@ constexpr const char* kFooter =
     "Names are bytes, in whatever code page the game writes: a name that is valid UTF-8 is\n"
     "shown as it is, any other is read as Windows-1252 (its five undefined bytes as the same\n"
     "code points, as in Latin-1).\n"
-    "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s; 2 a usage\n"
-    "error.";
+    "Exit codes: 0 success; 1 a file refused or missing, or init finding an rkg.s, or a change\n"
+    "refused (nothing changed); 2 a usage error.\n"
+    "Every change is made under the lock that runs take, and keeps the old rkg.s as rkg.s.bak\n"
+    "(see undo).";
 
 enum class Command { None, Show, Check, Init, Remove, Reset, Rename, Merge, Import, Undo };
 
