@@ -139,6 +139,7 @@ void swap_locked(const char* path, bool dry_run, SwapResult& result) {
     if (!backup_path(path, backup) || !read_file_bytes(backup, result.backup, backup_failure)) {
         result.outcome = backup_failure == OpenFailure::Missing ? EditOutcome::NoBackup
                                                                 : EditOutcome::BackupFailed;
+        result.open_failure = backup_failure;
         return;
     }
     if (dry_run) {

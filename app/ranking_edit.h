@@ -56,7 +56,7 @@ struct SwapResult {
     // Saved, DryRun, LockFailed, LoadRefused (rkg.s does not read), NoBackup,
     // BackupFailed or SaveFailed (both files then hold what they held)
     EditOutcome outcome;
-    OpenFailure open_failure;            // why, for LockFailed and a rkg.s.bak that does not open
+    OpenFailure open_failure;  // why rkg.s (LockFailed) or rkg.s.bak (BackupFailed) did not open
     std::vector<unsigned char> ranking;  // rkg.s as it was
     std::vector<unsigned char> backup;   // rkg.s.bak as it was
 };

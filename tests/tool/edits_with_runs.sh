@@ -119,6 +119,11 @@ round() {
             fail "round $1: the merge of Merged $m is not in the final ranking"
     done
     grep -q "^NUMCATESTR=40&" "$final" || fail "round $1: the final ranking lost or gained a category"
+    # Beside the target, as the lock file: one for every link.
+    [ -f "$work/store/rkg.s.bak" ] || fail "round $1: no rkg.s.bak beside the shared ranking"
+    if $linked && ls "$work"/edit.*/rkg.s.bak >/dev/null 2>&1; then
+        fail "round $1: an rkg.s.bak went beside a link"
+    fi
 }
 
 for r in $(seq 1 $rounds); do round "$r"; done
