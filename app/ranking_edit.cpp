@@ -13,70 +13,79 @@ namespace {
 
 constexpr std::size_t kTraceScratchSize = 4096;
 
-struct Scratch {
-    TextReader reader;
-    unsigned char trace[kTraceScratchSize];
-    unsigned char image[kMaxRankingFileSize];
+// The new file, formatted in memory before anything is written.
+struct Image {
+    unsigned char bytes[kMaxRankingFileSize];
+    std::size_t size;
 };
 
-// The file as save_ranking would write it, in `scratch.image`.
-std::size_t format_ranking(const RankingState& state, Scratch& scratch) {
+// The file as save_ranking would write it.
+void format_ranking(const RankingState& state, Image& image) {
     TextWriter out;
-    text_writer_init(out, scratch.image, sizeof scratch.image, nullptr);
+    text_writer_init(out, image.bytes, sizeof image.bytes, nullptr);
     write_ranking(out, state);
-    return out.length;
+    image.size = out.length;
 }
 
 bool backup_path(const char* path, char (&out)[kPathCapacity]) {
     return path_beside_target(path, kBackupSuffix, out);
 }
 
-bool same_bytes(const std::vector<unsigned char>& old_bytes, const unsigned char* data,
-                std::size_t size) {
-    return old_bytes.size() == size && std::equal(old_bytes.begin(), old_bytes.end(), data);
+bool same_bytes(const std::vector<unsigned char>& old_bytes, const Image& image) {
+    return old_bytes.size() == image.size &&
+           std::equal(old_bytes.begin(), old_bytes.end(), image.bytes);
 }
 
-// The steps after the lock is taken (when it is).
-EditResult edit_read_file(const EditRequest& request, RankingState& state, Scratch& scratch) {
-    EditResult result = {EditOutcome::Saved, OpenFailure::None, kNoRefusal, true};
-    std::vector<unsigned char> old_bytes;
+// Reads the file and loads it into `state`. False when the edit stops here;
+// `result` then says why.
+bool load_for_edit(const EditRequest& request, RankingState& state,
+                   std::vector<unsigned char>& old_bytes, EditResult& result) {
     OpenFailure failure = OpenFailure::None;
+    result.loaded = false;
     if (!read_file_bytes(request.path, old_bytes, failure)) {
         result.outcome = EditOutcome::LoadRefused;
         result.refusal = open_refusal(failure);
-        result.loaded = false;
-        return result;
+        return false;
     }
     reset_state(state);
-    if (!load_ranking_bytes(old_bytes.data(), old_bytes.size(), state, result.refusal)) {
-        result.loaded = false;
-        if (!request.load_optional) {
-            result.outcome = EditOutcome::LoadRefused;
-            return result;
-        }
-        reset_state(state);
+    result.loaded = load_ranking_bytes(old_bytes.data(), old_bytes.size(), state, result.refusal);
+    if (result.loaded) return true;
+    if (!request.load_optional) {
+        result.outcome = EditOutcome::LoadRefused;
+        return false;
     }
+    reset_state(state);
+    return true;
+}
+
+// rkg.s.bak first: rkg.s is never new while rkg.s.bak is not.
+EditOutcome keep_and_save(const char* path, const std::vector<unsigned char>& old_bytes,
+                          const Image& image) {
+    char backup[kPathCapacity];
+    if (!backup_path(path, backup) ||
+        !replace_file_contents(backup, old_bytes.data(), old_bytes.size()))
+        return EditOutcome::BackupFailed;
+    if (!replace_file_contents(path, image.bytes, image.size)) return EditOutcome::SaveFailed;
+    return EditOutcome::Saved;
+}
+
+// The steps after the lock is taken (when it is).
+EditResult edit_read_file(const EditRequest& request, RankingState& state, Image& image) {
+    EditResult result = {EditOutcome::Saved, OpenFailure::None, kNoRefusal, true};
+    std::vector<unsigned char> old_bytes;
+    if (!load_for_edit(request, state, old_bytes, result)) return result;
     if (!request.edit(state, result.loaded, request.context)) {
         result.outcome = EditOutcome::Refused;
         return result;
     }
-    std::size_t size = format_ranking(state, scratch);
-    if (same_bytes(old_bytes, scratch.image, size)) {
+    format_ranking(state, image);
+    if (same_bytes(old_bytes, image)) {
         result.outcome = EditOutcome::Unchanged;
-        return result;
-    }
-    if (request.dry_run) {
+    } else if (request.dry_run) {
         result.outcome = EditOutcome::DryRun;
-        return result;
+    } else {
+        result.outcome = keep_and_save(request.path, old_bytes, image);
     }
-    char backup[kPathCapacity];
-    if (!backup_path(request.path, backup) ||
-        !replace_file_contents(backup, old_bytes.data(), old_bytes.size())) {
-        result.outcome = EditOutcome::BackupFailed;
-        return result;
-    }
-    if (!replace_file_contents(request.path, scratch.image, size))
-        result.outcome = EditOutcome::SaveFailed;
     return result;
 }
 
@@ -116,13 +125,13 @@ bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingStat
 }
 
 EditResult edit_ranking(const EditRequest& request, RankingState& state) {
-    auto scratch = std::make_unique<Scratch>();
-    if (request.dry_run) return edit_read_file(request, state, *scratch);
+    auto image = std::make_unique<Image>();
+    if (request.dry_run) return edit_read_file(request, state, *image);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!lock_ranking(lock, request.path, failure))
         return {EditOutcome::LockFailed, failure, kNoRefusal, false};
-    EditResult result = edit_read_file(request, state, *scratch);
+    EditResult result = edit_read_file(request, state, *image);
     file_lock_close(lock);
     return result;
 }
