@@ -45,9 +45,9 @@ CLI::App* add_command(CLI::App& app, Request& request, Command command, const ch
 // before DIR when it has one.
 CLI::App* add_writing_command(CLI::App& app, Request& request, Command command, const char* name,
                               const char* description, const char* first = nullptr,
-                              std::string* first_value = nullptr) {
+                              std::string* first_value = nullptr, const char* first_help = "") {
     CLI::App* sub = app.add_subcommand(name, description);
-    if (first != nullptr) sub->add_option(first, *first_value, "See above")->required();
+    if (first != nullptr) sub->add_option(first, *first_value, first_help)->required();
     sub->add_option("DIR", request.dir, "The game directory (default: the current one)");
     sub->add_flag("--dry-run", request.edit.dry_run, "Print what would change; write nothing");
     sub->callback([&request, command] { request.command = command; });
@@ -84,13 +84,13 @@ void describe_edits(CLI::App& app, Request& request) {
         app, request, Command::Merge, "merge",
         "Enter every entry of OTHER_DIR's rkg.s into DIR's, as runs enter results; entries "
         "both hold (same player and score) once",
-        "OTHER_DIR", &e.other_dir);
+        "OTHER_DIR", &e.other_dir, "The other game directory, whose rkg.s is read only");
     merge->add_flag("--keep-duplicates", e.keep_duplicates,
                     "Enter the entries that both rankings hold too");
     add_writing_command(app, request, Command::Import, "import",
                         "Replace the ranking by FILE (- for standard input), a JSON document "
                         "as show --json prints it",
-                        "FILE", &e.file);
+                        "FILE", &e.file, "The JSON document, or - for standard input");
     add_writing_command(app, request, Command::Undo, "undo",
                         "Put back the ranking as it was before the last change by ranking-tool "
                         "(rkg.s.bak); a second undo redoes");
