@@ -20,12 +20,26 @@ bool same_entry(const RankEntry& a, const RankEntry& b) {
     return a.score == b.score && std::strcmp(a.player, b.player) == 0;
 }
 
-// The 1-based rank at which `after` differs from `before`, or 0 when it does
-// not.
-int changed_rank(const Category& before, const Category& after) {
+// True when `after` is `before` with `added` put in at `place` (0-based), the
+// entries from there on one place down.
+bool inserted_at(const Category& before, const Category& after, const RankEntry& added, int place) {
+    if (place >= after.entry_count || !same_entry(after.entries[place], added)) return false;
     for (int j = 0; j < after.entry_count; ++j) {
-        if (j >= before.entry_count || !same_entry(before.entries[j], after.entries[j]))
-            return j + 1;
+        if (j == place) continue;
+        int was = j < place ? j : j - 1;
+        if (was >= before.entry_count || !same_entry(after.entries[j], before.entries[was]))
+            return false;
+    }
+    return true;
+}
+
+// The 1-based rank `added` went in at, or 0 when the category did not change.
+// Of equal entries the first place that explains the change is the one: a
+// new score goes above every equal one.
+int rank_of(const Category& before, const Category& after, const RankEntry& added) {
+    if (after.entry_count == before.entry_count && after.entry_count < kMaxEntries) return 0;
+    for (int place = 0; place < after.entry_count; ++place) {
+        if (inserted_at(before, after, added, place)) return place + 1;
     }
     return 0;
 }
@@ -64,7 +78,7 @@ void enter_entry(RankingState& state, TableKind kind, const char* category_name,
         return;
     }
     std::string name = name_for_line(before.name);
-    int rank = changed_rank(before, table.categories[slot]);
+    int rank = rank_of(before, table.categories[slot], entry);
     if (rank == 0) {
         ++counts.below;
         m.log.lines += "not entered: " + shown + " is below the ten of " + name + " in " +
