@@ -6,3 +6,5 @@ ConsoleCodePage console_begin() {
 }
 
 void console_end(const ConsoleCodePage&) {}
+
+void standard_output_binary() {}

@@ -119,6 +119,11 @@ bool is_printable_ascii(const char* name) {
 
 }  // namespace
 
+bool name_is_utf8(const char* name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    return bytes[valid_utf8_length(bytes)] == '\0';
+}
+
 std::string name_to_utf8(const char* name, std::size_t field_size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     std::size_t valid = valid_utf8_length(bytes);

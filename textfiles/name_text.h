@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string>
 
+// True when the name is valid UTF-8 (no overlong form, surrogate or code
+// point above U+10FFFF).
+bool name_is_utf8(const char* name);
+
 // The name held in a field of `field_size` bytes (kPlayerNameSize,
 // kCategoryNameSize), in UTF-8: a name that is valid UTF-8 as it is; one that
 // fills its field and is valid UTF-8 but for a last character cut short, as

@@ -12,6 +12,8 @@ constexpr int kExitUsage = 2;
 struct ToolOutput {
     std::string out;  // results: standard output
     std::string err;  // messages and errors: standard error
+    // `out` goes out as it is, its line ends untouched (CSV)
+    bool out_is_bytes = false;
 };
 
 // Both tables of rkg.s, as a text table or (json) one JSON document.

@@ -7,6 +7,7 @@
 
 #include "textfiles/name_text.h"
 #include "textfiles/refusal_text.h"
+#include "tool/ranking_json_import.h"
 
 namespace {
 
@@ -45,13 +46,26 @@ std::string format_row(const Row& row, const std::array<std::size_t, kColumns>& 
     return line + "\n";
 }
 
+// A name that is not UTF-8 is shown as Windows-1252, which a valid UTF-8
+// name can read as too: its bytes go beside it, so that import gets them back.
+void add_name(nlohmann::ordered_json& object, const char* key, const char* name,
+              std::size_t field_size) {
+    object[key] = name_to_utf8(name, field_size);
+    if (!name_is_utf8(name)) object[std::string(key) + kBytesKeySuffix] = name_bytes_hex(name);
+}
+
 nlohmann::ordered_json category_json(const Category& category) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (int j = 0; j < category.entry_count; ++j) {
-        entries.push_back({{"player", name_to_utf8(category.entries[j].player, kPlayerNameSize)},
-                           {"score", category.entries[j].score}});
+        nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        add_name(entry, "player", category.entries[j].player, kPlayerNameSize);
+        entry["score"] = category.entries[j].score;
+        entries.push_back(entry);
     }
-    return {{"name", name_to_utf8(category.name, sizeof category.name)}, {"entries", entries}};
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    add_name(object, "name", category.name, kCategoryNameSize);
+    object["entries"] = entries;
+    return object;
 }
 
 // One category a line: the largest ranking stays quick to write and to read.

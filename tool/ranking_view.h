@@ -13,5 +13,6 @@ std::string ranking_table_text(const RankingState& state);
 
 // One JSON document: {"standard": [...], "non_standard": [...]}, each table a
 // list of {"name", "entries": [{"player", "score"}]} in file order, entries
-// best first.
+// best first. A name that is not valid UTF-8 gets its exact bytes beside it,
+// in "name_bytes" or "player_bytes" (see ranking_json_import.h).
 std::string ranking_json(const RankingState& state);

@@ -131,7 +131,7 @@ def check_tool_cases(validator, cases, command):
         args_file = case / "args"
         if not args_file.is_file():
             continue
-        arguments = args_file.read_text(encoding="utf-8").splitlines()
+        arguments = args_file.read_text(encoding="utf-8", errors="surrogateescape").splitlines()
         if "--json" not in arguments or (case / "expected" / "exit").read_text().strip() != "0":
             continue
         with tempfile.TemporaryDirectory() as work:

@@ -5,7 +5,8 @@
 #
 # COMMAND is the tool, with its emulator in front when there is one. The
 # case's input/ is copied into a fresh game directory, the tool runs there
-# with the lines of `args` as its arguments and no standard input, and then:
+# with the lines of `args` as its arguments and no standard input (the file
+# `stdin` when the case has one), and then:
 #   expected/exit     the exit status;
 #   expected/stdout   standard output, byte for byte, or expected/stdout.grep:
 #                     extended regular expressions, one a line, each matching
@@ -48,7 +49,9 @@ if [ -f "$case_dir/args" ]; then
     mapfile -t args <"$case_dir/args"
 fi
 
-(cd "$game" && exec "$@" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr")
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
+(cd "$game" && exec "$@" "${args[@]}" <"$stdin" >"$work/stdout" 2>"$work/stderr")
 status=$?
 
 # The expected file for $1, the Windows one where the case has it.

@@ -1,0 +1,76 @@
+#include "core/ranking_edits.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kCarriageReturnByte = 0x0D;
+constexpr unsigned char kEndOfFileByte = 0x1A;
+
+// `ender` may stand first: the loader takes a name's first byte, whatever it
+// is, before it looks for the byte that ends the name.
+NameCheck check_name(const char* name, std::size_t length, std::size_t field_size, char ender) {
+    NameCheck check = {NameFault::None, length, 0, 0};
+    if (length == 0) {
+        check.fault = NameFault::Empty;
+        return check;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        bool held = c == '\0' || c == kCarriageReturnByte || c == kEndOfFileByte ||
+                    (i > 0 && c == static_cast<unsigned char>(ender));
+        if (held) {
+            check.fault = NameFault::HeldByte;
+            check.position = i;
+            check.byte = c;
+            return check;
+        }
+    }
+    if (length >= field_size) check.fault = NameFault::TooLong;
+    return check;
+}
+
+}  // namespace
+
+RankTable& table_of_kind(RankingState& state, TableKind kind) {
+    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
+}
+
+const RankTable& table_of_kind(const RankingState& state, TableKind kind) {
+    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
+}
+
+int category_slot(const RankTable& table, const char* name) {
+    for (int i = 0; i < table.category_count; ++i) {
+        if (names_equal(table.categories[i].name, name)) return i;
+    }
+    return -1;
+}
+
+bool remove_entry(RankTable& table, int slot, int entry) {
+    Category& category = table.categories[slot];
+    for (int j = entry; j + 1 < category.entry_count; ++j)
+        category.entries[j] = category.entries[j + 1];
+    --category.entry_count;
+    if (category.entry_count > 0) return false;
+    remove_category(table, slot);
+    return true;
+}
+
+void remove_category(RankTable& table, int slot) {
+    for (int i = slot; i + 1 < table.category_count; ++i)
+        table.categories[i] = table.categories[i + 1];
+    --table.category_count;
+}
+
+void rename_category(RankTable& table, int slot, const char* name) {
+    copy_name(table.categories[slot].name, kCategoryNameSize, name);
+}
+
+NameCheck check_category_name(const char* name, std::size_t length) {
+    return check_name(name, length, kCategoryNameSize, '$');
+}
+
+NameCheck check_player_name(const char* name, std::size_t length) {
+    return check_name(name, length, kPlayerNameSize, '~');
+}

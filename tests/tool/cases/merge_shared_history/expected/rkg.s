@@ -1,0 +1,1 @@
+NUMCATESTR=4&REST0=Facil$Ana~200$Zoe~150$Luis~120$Ana~95&REST1=Medio$Ana~80&REST2=Dificil$Eva~60$Ana~40&REST3=Nuevo$Eva~30$Eva~30&NUMCATDESR=1&RDES0=Torneo$Ana~7$Zoe~6$Zoe~5&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Zoe~150$Luis~120&REST1=Dificil$Eva~60&NUMCATDESR=1&RDES0=Torneo$Zoe~5&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Niños$José~3$JosÃ©~2&NUMCATDESR=0&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Medio$Ana~80&REST1=Dificil$Eva~60$Ana~40&NUMCATDESR=1&RDES0=Torneo$Ana~7$Zoe~5&ZZ=dfg

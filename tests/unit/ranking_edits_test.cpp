@@ -1,0 +1,104 @@
+#include "core/ranking_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "textfiles/ranking_file.h"
+
+namespace {
+
+std::vector<std::string> names_of(const RankTable& table) {
+    std::vector<std::string> out;
+    for (int i = 0; i < table.category_count; ++i) {
+        std::string line = table.categories[i].name;
+        for (int j = 0; j < table.categories[i].entry_count; ++j)
+            line += " " + std::string(table.categories[i].entries[j].player);
+        out.push_back(line);
+    }
+    return out;
+}
+
+void add_category(RankTable& table, const char* name, const std::vector<const char*>& players) {
+    Category& category = table.categories[table.category_count++];
+    std::strcpy(category.name, name);
+    category.entry_count = static_cast<std::int32_t>(players.size());
+    for (std::size_t j = 0; j < players.size(); ++j) {
+        std::strcpy(category.entries[j].player, players[j]);
+        category.entries[j].score = static_cast<std::int32_t>(100 - j);
+    }
+}
+
+TEST(RankingEditsTest, RemovingEntriesAndCategoriesMovesTheRestUp) {
+    RankingState& state = test_state();
+    reset_state(state);
+    add_category(state.standard, "Facil", {"Zoe", "Luis", "Ana"});
+    add_category(state.standard, "Medio", {"Eva"});
+    add_category(state.standard, "Dificil", {"Ana"});
+    EXPECT_EQ(category_slot(state.standard, "MEDIO"), 1);
+    EXPECT_FALSE(remove_entry(state.standard, 0, 0));
+    EXPECT_TRUE(remove_entry(state.standard, 1, 0));  // Medio's last entry
+    EXPECT_EQ(names_of(state.standard),
+              (std::vector<std::string>{"Facil Luis Ana", "Dificil Ana"}));
+    remove_category(state.standard, 0);
+    EXPECT_EQ(names_of(state.standard), (std::vector<std::string>{"Dificil Ana"}));
+    EXPECT_EQ(category_slot(state.standard, "Medio"), -1);
+}
+
+struct NameCase {
+    std::string name;
+    bool player;
+    NameFault fault;
+};
+
+// Each name the checks let through must come back from a save and a load as
+// it was, and each held byte they refuse must not.
+TEST(RankingEditsTest, NameChecksAgreeWithTheFile) {
+    const std::vector<NameCase> cases = {
+        {"Nivel 1", false, NameFault::None},
+        {"$first", false, NameFault::None},
+        {"a$b", false, NameFault::HeldByte},
+        {"line\nfeed & \xF1", false, NameFault::None},
+        {"cr\r", false, NameFault::HeldByte},
+        {"end\x1A", false, NameFault::HeldByte},
+        {"~Ana", true, NameFault::None},
+        {"An~a", true, NameFault::HeldByte},
+        {"An$a", true, NameFault::None},
+        {std::string(31, 'c'), false, NameFault::None},
+        {std::string(32, 'c'), false, NameFault::TooLong},
+        {std::string(39, 'p'), true, NameFault::None},
+        {std::string(40, 'p'), true, NameFault::TooLong},
+        {"", true, NameFault::Empty},
+        {bytes("a\0b"), true, NameFault::HeldByte},
+    };
+    auto loaded = std::make_unique<RankingState>();
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameCheck check = c.player ? check_player_name(c.name.data(), c.name.size())
+                                   : check_category_name(c.name.data(), c.name.size());
+        EXPECT_EQ(check.fault, c.fault);
+        if (c.fault != NameFault::None && c.fault != NameFault::HeldByte) continue;
+        if (c.name.find('\0') != std::string::npos) continue;
+        RankingState& state = test_state();
+        reset_state(state);
+        add_category(state.standard, c.player ? "Facil" : c.name.c_str(),
+                     {c.player ? c.name.c_str() : "Ana", "Luis"});
+        std::vector<unsigned char> image(kMaxRankingFileSize);
+        TextWriter out;
+        text_writer_init(out, image.data(), image.size(), nullptr);
+        write_ranking(out, state);
+        StringStream stream(std::string(reinterpret_cast<const char*>(image.data()), out.length));
+        TraceCapture trace;
+        LoadRefusal refusal = kNoRefusal;
+        reset_state(*loaded);
+        bool same = read_ranking(stream.reader(), *loaded, trace.writer(), refusal) &&
+                    names_of(loaded->standard) == names_of(state.standard);
+        EXPECT_EQ(same, c.fault == NameFault::None);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The ranking as one JSON document, read back: the form `show --json`
+// writes (see ranking_json), for `import`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ranking_state.h"
+
+// A name that is not valid UTF-8 is shown as text (see name_to_utf8), which
+// cannot say which bytes it was; its exact bytes go beside it under this
+// suffix ("name_bytes", "player_bytes"), two upper-case hex digits a byte.
+constexpr const char* kBytesKeySuffix = "_bytes";
+
+// The name's bytes in hex, as the "_bytes" keys hold them.
+std::string name_bytes_hex(const char* name);
+
+// Fills both tables of `state` from `text`, a document in the form of
+// ranking_json. Every key is checked: a name must be one that rkg.s keeps as
+// it is (see check_category_name, check_player_name), a category holds 1 to
+// kMaxEntries entries best first, a table at most kMaxCategories categories,
+// and a score is a whole number in the signed 32-bit range. False when
+// anything is wrong; `problems` then holds one line for each, "PLACE: what
+// is wrong", PLACE a JSON pointer ("/standard/0/entries/2/score"), or the
+// parser's line and column when `text` is no JSON at all.
+bool ranking_from_json(const std::string& text, RankingState& state,
+                       std::vector<std::string>& problems);
