@@ -24,12 +24,12 @@ struct Run {
 
 // The ranking comes first: a broken one ends the run before any wait for the
 // game's result.
-std::int32_t run_locked_phases(Run& r) {
+std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) return kFailure;
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
-    if (!save_ranking(kRankingPath, r.state)) return kFailure;
+    if (!save_ranking(kRankingPath, r.state, lock)) return kFailure;
     return kSuccess;
 }
 
@@ -43,7 +43,7 @@ std::int32_t run_phases(Run& r) {
         r.refusal = open_refusal(failure);
         return kFailure;
     }
-    std::int32_t status = run_locked_phases(r);
+    std::int32_t status = run_locked_phases(r, lock);
     file_lock_close(lock);
     return status;
 }

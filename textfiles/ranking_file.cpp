@@ -195,12 +195,26 @@ void write_ranking(TextWriter& out, const RankingState& state) {
     text_put_string(out, "ZZ=dfg");
 }
 
-bool save_ranking(const char* path, const RankingState& state) {
-    TextWriter image;
+namespace {
+
+// The whole file in memory.
+bool format_image(TextWriter& image, const RankingState& state) {
     text_writer_init(image, g_image, sizeof g_image, nullptr);
     write_ranking(image, state);
     // The image is sized for the largest tables; a shortfall would be a bug,
     // and a cut file must never replace a whole one.
-    if (image.failed) return false;
-    return replace_file_contents(path, image.data, image.length);
+    return !image.failed;
+}
+
+}  // namespace
+
+bool save_ranking(const char* path, const RankingState& state) {
+    TextWriter image;
+    return format_image(image, state) && replace_file_contents(path, image.data, image.length);
+}
+
+bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
+    TextWriter image;
+    return format_image(image, state) &&
+           replace_file_contents(path, image.data, image.length, lock);
 }

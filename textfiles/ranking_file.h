@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/ranking_state.h"
+#include "platform/file_lock.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
 
@@ -38,3 +39,7 @@ void write_ranking(TextWriter& out, const RankingState& state);
 // (see replace_file_contents). False when the file could not be replaced:
 // it then holds what it held before, except after a failed rewrite in place.
 bool save_ranking(const char* path, const RankingState& state);
+
+// save_ranking for the holder of `lock` on the file (see
+// replace_file_contents with a lock).
+bool save_ranking(const char* path, const RankingState& state, FileLock& lock);

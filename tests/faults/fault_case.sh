@@ -106,7 +106,7 @@ ordinal_of_temp_creation() {
     probe openat
     awk '{ sub(/^[0-9]+ +/, "") }
         /^openat\(/ { n++ }
-        /^openat\(/ && /O_CREAT/ && /O_EXCL/ { print n; exit }' "$work/probe"
+        /^openat\(/ && /rkg[.]s[.]tmp-/ && /O_CREAT/ { print n; exit }' "$work/probe"
 }
 
 # The ordinal among the probe's $1 calls of the first one on the descriptor
@@ -114,7 +114,7 @@ ordinal_of_temp_creation() {
 ordinal_on_descriptor() {
     probe "openat,$1"
     awk -v call="$1(" -v opened="$2" '{ sub(/^[0-9]+ +/, "") }
-        /^openat\(/ && $0 ~ opened { fd = $NF; next }
+        /^openat\(/ { if ($0 ~ opened) fd = $NF; else if ($NF == fd) fd = ""; next }
         index($0, call) == 1 {
             n++
             arg = substr($0, length(call) + 1)
@@ -145,13 +145,7 @@ run_with_fault() {
     fi
 }
 
-temp_file='O_CREAT[|]O_EXCL'
-
-# The unlink call the binary uses to remove an old temporary file.
-unlink_call() {
-    probe '/^unlink'
-    awk '{ sub(/^[0-9]+ +/, "") } /rkg[.]s[.]tmp/ { sub(/\(.*/, ""); print; exit }' "$work/probe"
-}
+temp_file='rkg[.]s[.]tmp-.*O_CREAT'
 
 # The run must end in bounded time: a hang is killed and reported. The trace
 # is dropped: a run reading /dev/zero would trace gigabytes.
@@ -245,9 +239,11 @@ case $case_name in
         expect_ranking old
         ;;
     close_eio)
+        # The temporary file is closed after its move, its bytes synced: a
+        # failed close changes nothing.
         run_with_fault close EIO "$(ordinal_on_descriptor close "$temp_file")"
-        expect_exit 255
-        expect_ranking old
+        expect_exit 0
+        expect_ranking new
         ;;
     rename_exdev)
         run_with_fault "$(rename_call)" EXDEV
@@ -436,18 +432,15 @@ case $case_name in
         expect_ranking new
         ;;
     planted_temporary)
-        # A link planted under the temporary file's name, which the removal
-        # misses: the write must not follow it to the victim.
+        # A link planted under the older versions' temporary name: nothing
+        # follows it, nothing proves it a leftover, and the save goes on.
         printf 'victim' >"$work/victim"
         ln -s "$work/victim" "$game/rkg.s.tmp"
         list_files "$game" >"$work/files_before"
         expect_new_file rkg.s.lock
-        call=$(unlink_call)
-        [ -n "$call" ] || fail "the traced run removed no old temporary file"
-        run_program strace -f -o "$work/strace" -e trace="$call" -e inject="$call:retval=0" \
-            "$program"
-        expect_exit 255
-        expect_ranking old
+        run_program "$program"
+        expect_exit 0
+        expect_ranking new
         [ "$(cat "$work/victim")" = victim ] || fail "the link's target was written"
         ;;
     kill_during_save)
@@ -459,7 +452,7 @@ case $case_name in
         steps="openat:$(ordinal_of_temp_creation):no
             write:$(ordinal_on_descriptor write "$temp_file"):yes
             fsync:$(ordinal_on_descriptor fsync "$temp_file"):yes
-            close:$(ordinal_on_descriptor close "$temp_file"):yes $(rename_call):1:yes
+            $(rename_call):1:yes close:$(ordinal_on_descriptor close "$temp_file"):no
             fsync:$(ordinal_on_descriptor fsync O_DIRECTORY):no"
         for step in $steps; do
             IFS=: read -r call when left <<<"$step"
@@ -477,12 +470,13 @@ case $case_name in
                 fail "$step: rkg.s is neither the old nor the new ranking"
                 after=new
             fi
-            if [ "$left" = yes ] && [ ! -f "$game/rkg.s.tmp" ]; then
-                fail "$step: no temporary file was left to remove"
+            leftovers=$(list_files "$game" | grep -c '^f ./rkg[.]s[.]tmp-')
+            if [ "$left" = yes ] && [ "$leftovers" -ne 1 ]; then
+                fail "$step: $leftovers temporary files left, expected the one to remove"
             fi
-            list_files "$game" | grep -vx 'f ./rkg.s.tmp' >"$work/files_killed"
+            list_files "$game" | grep -v '^f ./rkg[.]s[.]tmp-' >"$work/files_killed"
             cmp -s "$work/files_before" "$work/files_killed" ||
-                fail "$step: files other than rkg.s.tmp left: $(cat "$work/files_killed")"
+                fail "$step: files other than a temporary file left: $(cat "$work/files_killed")"
             run_program "$program"
             [ "$status" -eq 0 ] || fail "$step: the next run exited $status"
             expect_ranking "$after"

@@ -206,7 +206,7 @@ class RunLockTest : public LockTest {
         file_lock_close(holder);
         LockTest::TearDown();
     }
-    FileLock holder = {-1, false, false};
+    FileLock holder = closed_file_lock();
 };
 
 TEST_F(RunLockTest, FreeLockIsTakenWithoutWaiting) {
