@@ -188,7 +188,7 @@ bool file_lock_open_for_new(const SystemCalls& calls, FileLock& lock, const char
 
 LockTry file_lock_try(FileLock& lock) {
     if (lock.held) return LockTry::Taken;
-    if (lock.handle < 0 && !lock.on_lock_file && lock.path[0] == '\0') return LockTry::Failed;
+    if (lock.path[0] == '\0') return LockTry::Failed;
     if (lock.on_lock_file && !lock.lock_file_taken) {
         LockTry attempt = take_lock_file(lock);
         if (attempt != LockTry::Taken) return attempt;

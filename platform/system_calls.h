@@ -16,7 +16,7 @@
 #ifdef _WIN32
 
 struct SystemCalls {
-    HANDLE (*create_file)
+    HANDLE(*create_file)
     (const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD attributes);
     BOOL (*close_handle)(HANDLE file);
     DWORD (*get_file_type)(HANDLE file);
@@ -27,8 +27,9 @@ struct SystemCalls {
     BOOL (*set_end_of_file)(HANDLE file);
     BOOL (*write_file)(HANDLE file, const void* data, DWORD size, DWORD* written);
     BOOL (*flush_file_buffers)(HANDLE file);
-    BOOL (*set_file_information)
+    BOOL(*set_file_information)
     (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size);
+    BOOL (*move_file)(const wchar_t* from, const wchar_t* to, DWORD flags);
     BOOL (*lock_file)(HANDLE file, DWORD flags, OVERLAPPED* range);
     BOOL (*unlock_file)(HANDLE file, OVERLAPPED* range);
     HANDLE (*find_first_file)(const wchar_t* pattern, WIN32_FIND_DATAW* found);

@@ -35,6 +35,7 @@ constexpr SystemCalls kWindowsCalls = {
     call_write_file,
     FlushFileBuffers,
     SetFileInformationByHandle,
+    MoveFileExW,
     call_lock_file,
     call_unlock_file,
     FindFirstFileW,
