@@ -183,7 +183,10 @@ int create_temporary(const SystemCalls& calls, const char* base, mode_t mode,
         LockTry locked = lock_far_byte(calls, fd, true);
         if (locked == LockTry::Taken && still_named(calls, fd, name)) return fd;
         calls.close(fd);
-        if (locked == LockTry::Failed) return -1;
+        if (locked == LockTry::Failed) {
+            (void)calls.unlink(name);
+            return -1;
+        }
     }
     return -1;
 }

@@ -139,8 +139,14 @@ HANDLE create_temporary(const SystemCalls& calls, const wchar_t* base,
             calls.get_file_attributes(name) != INVALID_FILE_ATTRIBUTES) {
             return file;
         }
+        if (locked == LockTry::Failed) {
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            (void)calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                             sizeof disposition);
+            calls.close_handle(file);
+            return INVALID_HANDLE_VALUE;
+        }
         calls.close_handle(file);
-        if (locked == LockTry::Failed) return INVALID_HANDLE_VALUE;
     }
     return INVALID_HANDLE_VALUE;
 }

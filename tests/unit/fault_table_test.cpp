@@ -1,0 +1,270 @@
+// The save and the locked run with each of their system calls failing in
+// turn, through a system-call table whose N-th call fails, for every N: the
+// result must tell the truth, rkg.s must be old or new byte for byte (never
+// absent where it was, never there empty), and after the next run no
+// temporary file may remain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+#include "platform/file_replace.h"
+#include "platform/system_calls.h"
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The calls made so far, and the one to fail (0: none).
+int g_calls = 0;
+int g_fail_at = 0;
+
+bool fails_now() {
+    return ++g_calls == g_fail_at;
+}
+
+const SystemCalls& real() {
+    return system_calls();
+}
+
+template <typename T>
+T fault(T value) {
+#ifdef _WIN32
+    SetLastError(ERROR_GEN_FAILURE);
+#endif
+    errno = EIO;
+    return value;
+}
+
+// A call that fails does nothing, except a close: that one closes, then
+// reports a failure, as the systems do.
+#define FAILING(member, value)                                                                  \
+    calls.member = [](auto... a) {                                                              \
+        return fails_now() ? fault(decltype(real().member(a...))(value)) : real().member(a...); \
+    }
+#define FAILING_CLOSE(member, value)                                  \
+    calls.member = [](auto... a) {                                    \
+        auto result = real().member(a...);                            \
+        return fails_now() ? fault(decltype(result)(value)) : result; \
+    }
+
+SystemCalls failing_calls() {
+    SystemCalls calls = real();
+#ifdef _WIN32
+    FAILING(create_file, INVALID_HANDLE_VALUE);
+    FAILING_CLOSE(close_handle, FALSE);
+    FAILING(get_file_type, FILE_TYPE_UNKNOWN);
+    FAILING(get_file_attributes, INVALID_FILE_ATTRIBUTES);
+    FAILING(get_file_information, FALSE);
+    FAILING(get_file_size, FALSE);
+    FAILING(set_file_pointer, FALSE);
+    FAILING(set_end_of_file, FALSE);
+    FAILING(write_file, FALSE);
+    FAILING(flush_file_buffers, FALSE);
+    FAILING(set_file_information, FALSE);
+    FAILING(move_file, FALSE);
+    FAILING(lock_file, FALSE);
+    FAILING(unlock_file, FALSE);
+    FAILING(find_first_file, INVALID_HANDLE_VALUE);
+    FAILING(find_next_file, FALSE);
+    FAILING_CLOSE(find_close, FALSE);
+#else
+    FAILING(open, -1);
+    FAILING_CLOSE(close, -1);
+    FAILING(stat, -1);
+    FAILING(lstat, -1);
+    FAILING(fstat, -1);
+    FAILING(fcntl_int, -1);
+    FAILING(fcntl_lock, -1);
+    FAILING(flock, -1);
+    FAILING(write, -1);
+    FAILING(fsync, -1);
+    FAILING(ftruncate, -1);
+    FAILING(fallocate, -1);
+    FAILING(posix_fallocate, EIO);
+    FAILING(fchown, -1);
+    FAILING(fchmod, -1);
+    FAILING(rename, -1);
+    FAILING(unlink, -1);
+    FAILING(opendir, nullptr);
+    FAILING(readdir, nullptr);
+    FAILING_CLOSE(closedir, -1);
+#endif
+    return calls;
+}
+
+const SystemCalls& kFailing = *new SystemCalls(failing_calls());
+
+const std::string kOld = "NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=0&ZZ=dfg";
+const std::string kNew = "NUMCATESTR=1&REST0=Facil$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg";
+
+std::vector<std::string> names_in(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return names;
+    for (struct dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    bytes.clear();
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.append(chunk, n);
+    std::fclose(f);
+    return true;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+const unsigned char* data_of(const std::string& bytes) {
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+enum class Scenario {
+    Save,       // a save with no lock
+    LockedRun,  // the run's lock taken, the save, the lock let go
+    InitNew,    // the same for a file that does not exist yet
+    // A directory at the lock file's name: the file itself is locked, and
+    // still replaced by the move. Windows rewrites it in place instead, where
+    // a failed write damages it: the table leaves that out there.
+    FallbackRun,
+};
+
+const Scenario kScenarios[] = {
+    Scenario::Save,
+    Scenario::LockedRun,
+    Scenario::InitNew,
+#ifndef _WIN32
+    Scenario::FallbackRun,
+#endif
+};
+
+// One attempt through `calls`: true when it reports success.
+bool attempt(Scenario scenario, const SystemCalls& calls, const char* path) {
+    if (scenario == Scenario::Save)
+        return replace_file_contents(calls, path, data_of(kNew), kNew.size());
+    FileLock lock;
+    OpenFailure failure;
+    bool opened = scenario == Scenario::InitNew ? file_lock_open_for_new(calls, lock, path, failure)
+                                                : file_lock_open(calls, lock, path, failure);
+    if (!opened) return false;
+    bool ok = file_lock_try(lock) == LockTry::Taken &&
+              replace_file_contents(path, data_of(kNew), kNew.size(), lock);
+    file_lock_close(lock);
+    return ok;
+}
+
+class FaultTable : public ::testing::TestWithParam<Scenario> {
+   protected:
+    void SetUp() override {
+        // A parameterised suite's name holds a slash.
+        directory = test_file_name("folder");
+        std::replace(directory.begin(), directory.end(), '/', '_');
+        clear();
+#ifdef _WIN32
+        _mkdir(directory.c_str());
+#else
+        mkdir(directory.c_str(), 0700);
+#endif
+        path = directory + "/rkg.s";
+    }
+    void TearDown() override {
+        clear();
+    }
+    void clear() {
+        for (const std::string& name : names_in(directory)) {
+            std::string entry = directory + "/" + name;
+            if (std::remove(entry.c_str()) != 0) rmdir(entry.c_str());
+        }
+        rmdir(directory.c_str());
+    }
+    void seed() {
+        for (const std::string& name : names_in(directory))
+            std::remove((directory + "/" + name).c_str());
+        if (GetParam() != Scenario::InitNew) write_file(path, kOld);
+#ifndef _WIN32
+        if (GetParam() == Scenario::FallbackRun) mkdir((path + ".lock").c_str(), 0700);
+#endif
+    }
+    std::string directory;
+    std::string path;
+};
+
+TEST_P(FaultTable, EveryFailedCallLeavesTheFileOldOrNewAndNoTemporaryFile) {
+    Scenario scenario = GetParam();
+    // Counting the calls of a run in which none fails.
+    seed();
+    g_calls = 0;
+    g_fail_at = 0;
+    ASSERT_TRUE(attempt(scenario, kFailing, path.c_str()));
+    int total = g_calls;
+    ASSERT_GT(total, 3);
+    std::vector<std::string> after_clean = names_in(directory);
+
+    for (int n = 1; n <= total; ++n) {
+        seed();
+        g_calls = 0;
+        g_fail_at = n;
+        bool ok = attempt(scenario, kFailing, path.c_str());
+        g_fail_at = 0;
+        std::string bytes;
+        bool present = read_file(path, bytes);
+        if (ok) {
+            EXPECT_TRUE(present && bytes == kNew)
+                << "call " << n << " of " << total << " failed, the run succeeded, rkg.s is "
+                << (present ? bytes : "missing");
+        } else if (scenario == Scenario::InitNew) {
+            EXPECT_TRUE(!present || bytes == kNew)
+                << "call " << n << " failed: rkg.s holds '" << bytes << "'";
+        } else {
+            EXPECT_TRUE(present && bytes == kOld)
+                << "call " << n << " failed, the run failed, rkg.s is "
+                << (present ? bytes : "missing");
+        }
+        // The next run, with every call real, succeeds and leaves nothing.
+        ASSERT_TRUE(
+            attempt(scenario == Scenario::InitNew && present ? Scenario::LockedRun : scenario,
+                    real(), path.c_str()))
+            << "after call " << n;
+        EXPECT_EQ(names_in(directory), after_clean) << "after call " << n << " failed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultTable, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& run) {
+                             switch (run.param) {
+                                 case Scenario::Save:
+                                     return std::string("Save");
+                                 case Scenario::LockedRun:
+                                     return std::string("LockedRun");
+                                 case Scenario::FallbackRun:
+                                     return std::string("FallbackRun");
+                                 default:
+                                     return std::string("InitNew");
+                             }
+                         });
+
+}  // namespace
