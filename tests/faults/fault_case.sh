@@ -2,7 +2,7 @@
 # Runs one fault case: the program runs in a fresh game directory while its
 # save, its standard output or the directory itself misbehaves.
 #
-#   fault_case.sh CASE PROGRAM
+#   fault_case.sh CASE PROGRAM [TOOL]
 #
 # Every case checks the exit status, the bytes of rkg.s afterwards (the old
 # ones, or the new ranking where the run must succeed) and that the game
@@ -22,6 +22,7 @@ set -u
 case_name=$1
 # Absolute: the program runs inside the game directory.
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+tool=${3:-}
 
 # A sanitizer build's leak check cannot run under strace (ptrace).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -208,7 +209,8 @@ expect_new_file rkg.s.lock
 case $case_name in
     create_temp_enospc | create_temp_eacces | write_enospc | fsync_eio | close_eio | \
         rename_exdev | rename_eio | directory_sync_eio | in_place_reserve_enospc | \
-        in_place_disk_full | planted_temporary | kill_during_save | ranking_fifo | \
+        in_place_disk_full | planted_temporary | kill_during_save | init_killed_at_every_call | \
+        ranking_fifo | \
         ranking_fifo_with_writer | ranking_device)
         need_tool strace strace ;;
 esac
@@ -482,6 +484,48 @@ case $case_name in
             expect_ranking "$after"
             expect_same_files
         done
+        ;;
+    init_killed_at_every_call)
+        # `ranking-tool init` killed at each of its system calls, one after
+        # the other: rkg.s is then missing or the whole empty ranking, never
+        # an empty file; init again succeeds where it is missing, and leaves
+        # no temporary file.
+        [ -n "$tool" ] || skip "the build has no ranking-tool"
+        list_files "$game" >"$work/files_before"
+        empty='NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg'
+        mkdir "$work/init_probe"
+        strace -f -o "$work/probe" "$tool" init "$work/init_probe" </dev/null >/dev/null 2>&1
+        # Each call as NAME:ORDINAL, its ordinal among the calls of its name.
+        steps=$(awk '{ sub(/^[0-9]+ +/, "") }
+            /^(<|\+\+\+|---)/ || !/^[a-z_0-9]+\(/ { next }
+            { name = $0; sub(/\(.*/, "", name); if (name == "exit_group" || name == "execve") next
+              print name ":" ++seen[name] }' "$work/probe")
+        [ -n "$steps" ] || fail "the traced init showed no calls"
+        count=0
+        for step in $steps; do
+            IFS=: read -r call when <<<"$step"
+            rm -rf "$work/init_game"
+            mkdir "$work/init_game"
+            strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$when" \
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1
+            status=$?
+            [ "$status" -eq 137 ] || { fail "$step: exit status $status, expected a kill (137)"; continue; }
+            count=$((count + 1))
+            ranking=$work/init_game/rkg.s
+            if [ -e "$ranking" ]; then
+                [ "$(cat "$ranking")" = "$empty" ] || fail "$step: rkg.s holds '$(head -c 80 "$ranking")'"
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1
+                [ $? -eq 1 ] || fail "$step: init over the whole rkg.s did not refuse"
+            else
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1 ||
+                    fail "$step: init again failed"
+                [ "$(cat "$ranking" 2>/dev/null)" = "$empty" ] ||
+                    fail "$step: init again did not make the empty ranking"
+            fi
+            left=$(list_files "$work/init_game" | grep -c 'rkg[.]s[.]tmp')
+            [ "$left" -eq 0 ] || fail "$step: $left temporary files left after init again"
+        done
+        echo "init killed at each of $count system calls"
         ;;
     ranking_fifo | ranking_fifo_with_writer | ranking_device)
         # Refused at once, before the result file is looked at, and with no

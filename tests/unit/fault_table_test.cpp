@@ -103,7 +103,7 @@ SystemCalls failing_calls() {
     return calls;
 }
 
-const SystemCalls& kFailing = *new SystemCalls(failing_calls());
+const SystemCalls kFailing = failing_calls();
 
 const std::string kOld = "NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=0&ZZ=dfg";
 const std::string kNew = "NUMCATESTR=1&REST0=Facil$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg";
