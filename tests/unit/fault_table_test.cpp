@@ -21,7 +21,11 @@
 #include <windows.h>
 #endif
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -265,6 +269,57 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultTable, ::testing::ValuesIn(kScenarios),
                                  default:
                                      return std::string("InitNew");
                              }
+                         });
+
+// Another save's temporary file, locked as a save locks its own, must
+// survive a save; one whose writer is gone (nothing holds its lock) is
+// removed, and so is the one name of older versions.
+class Leftovers : public FaultTable {};
+
+#ifdef _WIN32
+struct HeldFile {
+    HANDLE file;
+    explicit HeldFile(const std::string& path) {
+        file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED range = {};
+        range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+        EXPECT_TRUE(
+            LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+    }
+    ~HeldFile() { CloseHandle(file); }
+};
+#else
+struct HeldFile {
+    int fd;
+    explicit HeldFile(const std::string& path) {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(kLockOffset);
+        range.l_len = 1;
+        EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+    }
+    ~HeldFile() { close(fd); }
+};
+#endif
+
+TEST_P(Leftovers, OnlyThoseOfEndedSavesAreRemoved) {
+    seed();
+    write_file(path + ".tmp-1-abandoned", "half");
+    write_file(path + ".tmp", "older version's");
+    write_file(path + ".tmpx", "not a temporary file");
+    HeldFile live(path + ".tmp-2-being-written");
+    ASSERT_TRUE(attempt(GetParam(), real(), path.c_str()));
+    std::vector<std::string> expected = {"rkg.s", "rkg.s.tmp-2-being-written", "rkg.s.tmpx"};
+    if (GetParam() == Scenario::LockedRun) expected.insert(expected.begin() + 1, "rkg.s.lock");
+    EXPECT_EQ(names_in(directory), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Leftovers, ::testing::Values(Scenario::Save, Scenario::LockedRun),
+                         [](const ::testing::TestParamInfo<Scenario>& run) {
+                             return std::string(run.param == Scenario::Save ? "Save" : "LockedRun");
                          });
 
 }  // namespace
