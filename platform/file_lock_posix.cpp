@@ -48,9 +48,11 @@ void share_like(const SystemCalls& calls, int fd, const struct stat* file) {
     (void)calls.fchmod(fd, file->st_mode & 0666);
 }
 
-// -1 when the lock file can be neither made nor opened as a regular file. A
-// link is never followed: the lock file is the file named, whatever may be
-// planted under its name.
+// Opened for reading and writing where the user may (on NFS only a file open
+// for writing takes an exclusive lock), else for either alone. -1 when the
+// lock file can be neither made nor opened as a regular file. A link is
+// never followed: the lock file is the file named, whatever may be planted
+// under its name.
 int open_lock_file(const SystemCalls& calls, const char* path, const struct stat* file,
                    bool& read_only) {
     char lock_path[kPathCapacity];
@@ -69,7 +71,9 @@ int open_lock_file(const SystemCalls& calls, const char* path, const struct stat
     if (fd >= 0 || failure != OpenFailure::Refused || errno != EACCES) return fd;
     fd = open_regular_file(calls, lock_path, O_RDONLY | O_NOFOLLOW, 0, failure);
     read_only = fd >= 0;
-    return fd;
+    if (fd >= 0 || failure != OpenFailure::Refused || errno != EACCES) return fd;
+    // Write access alone still allows the write lock.
+    return open_regular_file(calls, lock_path, O_WRONLY | O_NOFOLLOW, 0, failure);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
