@@ -41,5 +41,6 @@ void write_ranking(TextWriter& out, const RankingState& state);
 bool save_ranking(const char* path, const RankingState& state);
 
 // save_ranking for the holder of `lock` on the file (see
-// replace_file_contents with a lock).
+// replace_file_contents with a lock). A holder must save through this one:
+// on Windows the lock keeps the file open, which bars the move of the other.
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock);
