@@ -80,6 +80,12 @@ bool file_lock_open_for_new(const SystemCalls& calls, FileLock& lock, const char
 // each other even within one process.
 LockTry file_lock_try(FileLock& lock);
 
+// True when the file itself, as locked, is still the file at the lock's path,
+// or when the lock holds no file itself (a file about to be created). False
+// means that someone replaced the file without taking this lock: a save over
+// it would lose what they wrote.
+bool file_lock_still_on_file(FileLock& lock);
+
 // Lets go of the file itself, keeping the lock file (Windows, before a
 // move over the file). Safe when it is not held.
 void file_lock_release_file(FileLock& lock);

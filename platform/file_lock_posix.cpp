@@ -203,6 +203,14 @@ LockTry file_lock_try(FileLock& lock) {
     return attempt;
 }
 
+bool file_lock_still_on_file(FileLock& lock) {
+    if (lock.file_handle < 0) return true;
+    struct stat opened;
+    struct stat named;
+    return lock.calls->fstat(static_cast<int>(lock.file_handle), &opened) == 0 &&
+           lock.calls->stat(lock.path, &named) == 0 && same_file(opened, named);
+}
+
 void file_lock_release_file(FileLock& lock) {
     if (lock.file_handle >= 0) lock.calls->close(static_cast<int>(lock.file_handle));
     lock.file_handle = -1;

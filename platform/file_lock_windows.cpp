@@ -192,6 +192,13 @@ LockTry file_lock_try(FileLock& lock) {
     return attempt;
 }
 
+bool file_lock_still_on_file(FileLock& lock) {
+    if (lock.file_handle == kNone) return true;
+    wchar_t wide[kPathCapacity];
+    return wide_path(lock.path, wide) &&
+           still_named(*lock.calls, as_handle(lock.file_handle), wide);
+}
+
 void file_lock_release_file(FileLock& lock) {
     if (lock.file_handle != kNone) {
         OVERLAPPED range = far_byte();

@@ -246,8 +246,9 @@ bool replace_file_contents(const char* path, const unsigned char* data, std::siz
 
 // The move keeps any lock on the old file in force until it is over: a
 // holder waiting for the file itself then finds a new file at the name and
-// tries again (see file_lock_try). So this needs nothing of the lock here.
+// tries again (see file_lock_try). A file replaced since it was locked was
+// saved by someone outside the lock: moving over it would lose that save.
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
                            FileLock& lock) {
-    return replace_file_contents(*lock.calls, path, data, size);
+    return file_lock_still_on_file(lock) && replace_file_contents(*lock.calls, path, data, size);
 }

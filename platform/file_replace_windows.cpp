@@ -164,8 +164,13 @@ struct Save {
 bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* temporary) {
     bool ok =
         write_all(save.calls, file, save.data, save.size) && save.calls.flush_file_buffers(file);
-    // Any handle on the file bars the move, ours too.
-    if (ok && save.lock != nullptr) file_lock_release_file(*save.lock);
+    // Any handle on the file bars the move, ours too. A file replaced since
+    // it was locked was saved by someone outside the lock (a native process
+    // under Wine): moving over it would lose that save.
+    if (ok && save.lock != nullptr) {
+        ok = file_lock_still_on_file(*save.lock);
+        file_lock_release_file(*save.lock);
+    }
     ok = ok && save.calls.move_file(temporary, save.path,
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) {
