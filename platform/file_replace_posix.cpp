@@ -191,9 +191,17 @@ int create_temporary(const SystemCalls& calls, const char* base, mode_t mode,
     return -1;
 }
 
+// True unless the file was replaced since `lock` (if any) locked it: then it
+// was saved by someone outside the lock, and a save over it would lose that.
+// Checked last thing before the file changes.
+bool still_locked_file(FileLock* lock) {
+    return lock == nullptr || file_lock_still_on_file(*lock);
+}
+
 // `original` is the file, open for writing, or -1 when it is to be created.
 bool replace_through_temporary(const SystemCalls& calls, int original, const char* path,
-                               const unsigned char* data, std::size_t size, bool& refused) {
+                               const unsigned char* data, std::size_t size, FileLock* lock,
+                               bool& refused) {
     struct stat info;
     if (original >= 0 && calls.fstat(original, &info) != 0) return false;
     char target[kPathCapacity];
@@ -209,7 +217,7 @@ bool replace_through_temporary(const SystemCalls& calls, int original, const cha
     // Moved while still open, so that its lock guards it up to the move.
     // Its bytes are synced by then: closing it afterwards can change nothing.
     if (!fill_temporary(calls, fd, original >= 0 ? &info : nullptr, data, size) ||
-        calls.rename(temporary, target) != 0) {
+        !still_locked_file(lock) || calls.rename(temporary, target) != 0) {
         (void)calls.unlink(temporary);
         calls.close(fd);
         return false;
@@ -219,36 +227,40 @@ bool replace_through_temporary(const SystemCalls& calls, int original, const cha
     return true;
 }
 
-}  // namespace
-
-bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
-                           std::size_t size) {
+bool replace(const SystemCalls& calls, const char* path, const unsigned char* data,
+             std::size_t size, FileLock* lock) {
     // Never blocking on a FIFO, and only over a regular file. A missing file
     // is not created here: it appears only with the move, whole.
     OpenFailure failure = OpenFailure::None;
     int original = open_regular_file(calls, path, O_WRONLY, 0, failure);
     if (original < 0 && failure != OpenFailure::Missing) return false;
     bool refused = false;
-    bool replaced = replace_through_temporary(calls, original, path, data, size, refused);
+    bool replaced = replace_through_temporary(calls, original, path, data, size, lock, refused);
     if (original < 0) return replaced;
     if (replaced || !refused) {
         // Nothing was written through `original`: its close cannot matter.
         calls.close(original);
         return replaced;
     }
-    bool rewritten = rewrite_in_place(calls, original, data, size);
+    bool rewritten = still_locked_file(lock) && rewrite_in_place(calls, original, data, size);
     return calls.close(original) == 0 && rewritten;
 }
 
+}  // namespace
+
+bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
+                           std::size_t size) {
+    return replace(calls, path, data, size, nullptr);
+}
+
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
-    return replace_file_contents(system_calls(), path, data, size);
+    return replace(system_calls(), path, data, size, nullptr);
 }
 
 // The move keeps any lock on the old file in force until it is over: a
 // holder waiting for the file itself then finds a new file at the name and
-// tries again (see file_lock_try). A file replaced since it was locked was
-// saved by someone outside the lock: moving over it would lose that save.
+// tries again (see file_lock_try).
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
                            FileLock& lock) {
-    return file_lock_still_on_file(lock) && replace_file_contents(*lock.calls, path, data, size);
+    return replace(*lock.calls, path, data, size, &lock);
 }
