@@ -56,7 +56,7 @@ void share_like(const SystemCalls& calls, int fd, const struct stat* file) {
 int open_lock_file(const SystemCalls& calls, const char* path, const struct stat* file,
                    bool& read_only) {
     char lock_path[kPathCapacity];
-    if (!path_beside_target(path, kLockSuffix, lock_path)) return -1;
+    if (!path_beside_target(calls, path, kLockSuffix, lock_path)) return -1;
     read_only = false;
     OpenFailure failure = OpenFailure::None;
     mode_t mode = file != nullptr ? 0600 : 0666;

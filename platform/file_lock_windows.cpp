@@ -43,7 +43,7 @@ HANDLE open_disk_file(const SystemCalls& calls, const wchar_t* path, DWORD acces
 HANDLE open_lock_file(const SystemCalls& calls, const char* path) {
     char lock_path[kPathCapacity];
     wchar_t wide[kPathCapacity];
-    if (!path_beside_target(path, kLockSuffix, lock_path) || !wide_path(lock_path, wide)) {
+    if (!path_beside_target(calls, path, kLockSuffix, lock_path) || !wide_path(lock_path, wide)) {
         return INVALID_HANDLE_VALUE;
     }
     HANDLE file = open_disk_file(calls, wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);

@@ -206,7 +206,8 @@ bool replace_through_temporary(const SystemCalls& calls, int original, const cha
     if (original >= 0 && calls.fstat(original, &info) != 0) return false;
     char target[kPathCapacity];
     char base[kPathCapacity];
-    if (!target_of(path, target) || !path_beside_target(path, kTemporarySuffix, base)) {
+    if (!target_of(calls, path, target) ||
+        !path_beside_target(calls, path, kTemporarySuffix, base)) {
         return false;
     }
     remove_leftovers(calls, base);

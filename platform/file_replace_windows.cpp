@@ -204,7 +204,7 @@ bool replace(const Save& save, const char* path) {
 
     char base[kPathCapacity];
     wchar_t wide_base[kPathCapacity];
-    if (!path_beside_target(path, kTemporarySuffix, base) || !wide_path(base, wide_base)) {
+    if (!path_beside_target(calls, path, kTemporarySuffix, base) || !wide_path(base, wide_base)) {
         return false;
     }
     remove_leftovers(calls, wide_base);

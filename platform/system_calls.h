@@ -60,6 +60,7 @@ struct SystemCalls {
     DIR* (*opendir)(const char* path);
     struct dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
+    char* (*realpath)(const char* path, char* resolved);
 };
 
 #endif

@@ -103,6 +103,7 @@ SystemCalls failing_calls() {
     FAILING(opendir, nullptr);
     FAILING(readdir, nullptr);
     FAILING_CLOSE(closedir, -1);
+    FAILING(realpath, nullptr);
 #endif
     return calls;
 }
