@@ -1,13 +1,16 @@
 // The save and the locked run with each of their system calls failing in
-// turn, through a system-call table whose N-th call fails, for every N: the
-// result must tell the truth, rkg.s must be old or new byte for byte (never
-// absent where it was, never there empty), and after the next run no
-// temporary file may remain.
+// turn, through a system-call table whose N-th call fails, for every N, and
+// then with the run killed at that call: the result must tell the truth,
+// rkg.s must be old or new byte for byte (never absent where it was, never
+// there empty), and after the next run no temporary file may remain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,12 +32,24 @@
 
 namespace {
 
-// The calls made so far, and the one to fail (0: none).
+// The calls made so far, and the chosen one (0: none). It fails, or, with
+// g_kill, the process is killed at it: the test jumps back out of the run
+// and closes what the run held open, as the system would.
 int g_calls = 0;
 int g_fail_at = 0;
+bool g_kill = false;
+std::jmp_buf g_killed;
+std::vector<std::intptr_t> g_open;  // descriptors or handles
+std::vector<std::intptr_t> g_listings;
 
-bool fails_now() {
-    return ++g_calls == g_fail_at;
+bool hit() {
+    if (++g_calls != g_fail_at) return false;
+    if (g_kill) std::longjmp(g_killed, 1);
+    return true;
+}
+
+void forget(std::vector<std::intptr_t>& held, std::intptr_t item) {
+    held.erase(std::remove(held.begin(), held.end(), item), held.end());
 }
 
 const SystemCalls& real() {
@@ -52,21 +67,31 @@ T fault(T value) {
 
 // A call that fails does nothing, except a close: that one closes, then
 // reports a failure, as the systems do.
-#define FAILING(member, value)                                                                  \
-    calls.member = [](auto... a) {                                                              \
-        return fails_now() ? fault(decltype(real().member(a...))(value)) : real().member(a...); \
+#define FAILING(member, value)                                                            \
+    calls.member = [](auto... a) {                                                        \
+        return hit() ? fault(decltype(real().member(a...))(value)) : real().member(a...); \
     }
-#define FAILING_CLOSE(member, value)                                  \
-    calls.member = [](auto... a) {                                    \
-        auto result = real().member(a...);                            \
-        return fails_now() ? fault(decltype(result)(value)) : result; \
+// The same for a call that opens or closes what a kill must close.
+#define OPENING(member, held, value, failed)                             \
+    calls.member = [](auto... a) {                                       \
+        if (hit()) return fault(decltype(real().member(a...))(value));   \
+        auto result = real().member(a...);                               \
+        if (result != (failed)) held.push_back((std::intptr_t)(result)); \
+        return result;                                                   \
+    }
+#define CLOSING(member, held, value)                              \
+    calls.member = [](auto item, auto... a) {                     \
+        bool failing = hit();                                     \
+        forget(held, (std::intptr_t)(item));                      \
+        auto result = real().member(item, a...);                  \
+        return failing ? fault(decltype(result)(value)) : result; \
     }
 
 SystemCalls failing_calls() {
     SystemCalls calls = real();
 #ifdef _WIN32
-    FAILING(create_file, INVALID_HANDLE_VALUE);
-    FAILING_CLOSE(close_handle, FALSE);
+    OPENING(create_file, g_open, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
+    CLOSING(close_handle, g_open, FALSE);
     FAILING(get_file_type, FILE_TYPE_UNKNOWN);
     FAILING(get_file_attributes, INVALID_FILE_ATTRIBUTES);
     FAILING(get_file_information, FALSE);
@@ -79,12 +104,12 @@ SystemCalls failing_calls() {
     FAILING(move_file, FALSE);
     FAILING(lock_file, FALSE);
     FAILING(unlock_file, FALSE);
-    FAILING(find_first_file, INVALID_HANDLE_VALUE);
+    OPENING(find_first_file, g_listings, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
     FAILING(find_next_file, FALSE);
-    FAILING_CLOSE(find_close, FALSE);
+    CLOSING(find_close, g_listings, FALSE);
 #else
-    FAILING(open, -1);
-    FAILING_CLOSE(close, -1);
+    OPENING(open, g_open, -1, -1);
+    CLOSING(close, g_open, -1);
     FAILING(stat, -1);
     FAILING(lstat, -1);
     FAILING(fstat, -1);
@@ -100,9 +125,9 @@ SystemCalls failing_calls() {
     FAILING(fchmod, -1);
     FAILING(rename, -1);
     FAILING(unlink, -1);
-    FAILING(opendir, nullptr);
+    OPENING(opendir, g_listings, nullptr, nullptr);
     FAILING(readdir, nullptr);
-    FAILING_CLOSE(closedir, -1);
+    CLOSING(closedir, g_listings, -1);
     FAILING(realpath, nullptr);
 #endif
     return calls;
@@ -157,6 +182,24 @@ enum class Scenario {
     // a failed write damages it: the table leaves that out there.
     FallbackRun,
 };
+
+const char* name_of(Scenario scenario) {
+    switch (scenario) {
+        case Scenario::Save:
+            return "Save";
+        case Scenario::LockedRun:
+            return "LockedRun";
+        case Scenario::InitNew:
+            return "InitNew";
+        case Scenario::FallbackRun:
+            return "FallbackRun";
+    }
+    return "?";
+}
+
+void PrintTo(Scenario scenario, std::ostream* out) {
+    *out << name_of(scenario);
+}
 
 const Scenario kScenarios[] = {
     Scenario::Save,
@@ -218,58 +261,84 @@ class FaultTable : public ::testing::TestWithParam<Scenario> {
     std::string path;
 };
 
-TEST_P(FaultTable, EveryFailedCallLeavesTheFileOldOrNewAndNoTemporaryFile) {
+enum class Outcome { Succeeded, Failed, Killed };
+
+// What the system closes when a process ends.
+void close_what_the_run_held() {
+#ifdef _WIN32
+    for (std::intptr_t handle : g_open)
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
+    for (std::intptr_t search : g_listings)
+        FindClose(reinterpret_cast<HANDLE>(search));
+#else
+    for (std::intptr_t fd : g_open)
+        close(static_cast<int>(fd));
+    for (std::intptr_t listing : g_listings)
+        closedir(reinterpret_cast<DIR*>(listing));
+#endif
+    g_open.clear();
+    g_listings.clear();
+}
+
+// One attempt whose call `n` fails or, with `kill`, ends the run there.
+Outcome run_with_call(Scenario scenario, const char* path, int n, bool kill) {
+    g_calls = 0;
+    g_fail_at = n;
+    g_kill = kill;
+    g_open.clear();
+    g_listings.clear();
+    if (setjmp(g_killed) != 0) {
+        close_what_the_run_held();
+        g_fail_at = 0;
+        g_kill = false;
+        return Outcome::Killed;
+    }
+    bool ok = attempt(scenario, kFailing, path);
+    g_fail_at = 0;
+    g_kill = false;
+    return ok ? Outcome::Succeeded : Outcome::Failed;
+}
+
+TEST_P(FaultTable, EveryCallFailedOrKilledLeavesTheFileOldOrNewAndNoTemporaryFile) {
     Scenario scenario = GetParam();
     // Counting the calls of a run in which none fails.
     seed();
-    g_calls = 0;
-    g_fail_at = 0;
-    ASSERT_TRUE(attempt(scenario, kFailing, path.c_str()));
+    ASSERT_EQ(run_with_call(scenario, path.c_str(), 0, false), Outcome::Succeeded);
     int total = g_calls;
     ASSERT_GT(total, 3);
     std::vector<std::string> after_clean = names_in(directory);
 
     for (int n = 1; n <= total; ++n) {
-        seed();
-        g_calls = 0;
-        g_fail_at = n;
-        bool ok = attempt(scenario, kFailing, path.c_str());
-        g_fail_at = 0;
-        std::string bytes;
-        bool present = read_file(path, bytes);
-        if (ok) {
-            EXPECT_TRUE(present && bytes == kNew)
-                << "call " << n << " of " << total << " failed, the run succeeded, rkg.s is "
-                << (present ? bytes : "missing");
-        } else if (scenario == Scenario::InitNew) {
-            EXPECT_TRUE(!present || bytes == kNew)
-                << "call " << n << " failed: rkg.s holds '" << bytes << "'";
-        } else {
-            EXPECT_TRUE(present && bytes == kOld)
-                << "call " << n << " failed, the run failed, rkg.s is "
-                << (present ? bytes : "missing");
+        for (bool kill : {false, true}) {
+            seed();
+            Outcome outcome = run_with_call(scenario, path.c_str(), n, kill);
+            std::string bytes;
+            bool present = read_file(path, bytes);
+            std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
+                               (kill ? " killed the run" : " failed") + ", rkg.s is " +
+                               (present ? "'" + bytes + "'" : "missing");
+            if (outcome == Outcome::Succeeded) {
+                EXPECT_TRUE(present && bytes == kNew) << what << ", the run succeeded";
+            } else if (scenario == Scenario::InitNew) {
+                // Never there empty, nor half written.
+                EXPECT_TRUE(!present || bytes == kNew) << what;
+            } else if (outcome == Outcome::Failed) {
+                EXPECT_TRUE(present && bytes == kOld) << what << ", the run failed";
+            } else {
+                EXPECT_TRUE(present && (bytes == kOld || bytes == kNew)) << what;
+            }
+            // The next run, with every call real, succeeds and leaves nothing.
+            Scenario next =
+                scenario == Scenario::InitNew && present ? Scenario::LockedRun : scenario;
+            ASSERT_TRUE(attempt(next, real(), path.c_str())) << what;
+            EXPECT_EQ(names_in(directory), after_clean) << what << "; then the next run";
         }
-        // The next run, with every call real, succeeds and leaves nothing.
-        ASSERT_TRUE(
-            attempt(scenario == Scenario::InitNew && present ? Scenario::LockedRun : scenario,
-                    real(), path.c_str()))
-            << "after call " << n;
-        EXPECT_EQ(names_in(directory), after_clean) << "after call " << n << " failed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultTable, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario>& run) {
-                             switch (run.param) {
-                                 case Scenario::Save:
-                                     return std::string("Save");
-                                 case Scenario::LockedRun:
-                                     return std::string("LockedRun");
-                                 case Scenario::FallbackRun:
-                                     return std::string("FallbackRun");
-                                 default:
-                                     return std::string("InitNew");
-                             }
+                             return std::string(name_of(run.param));
                          });
 
 // Another save's temporary file, locked as a save locks its own, must
@@ -320,7 +389,7 @@ TEST_P(Leftovers, OnlyThoseOfEndedSavesAreRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Leftovers, ::testing::Values(Scenario::Save, Scenario::LockedRun),
                          [](const ::testing::TestParamInfo<Scenario>& run) {
-                             return std::string(run.param == Scenario::Save ? "Save" : "LockedRun");
+                             return std::string(name_of(run.param));
                          });
 
 }  // namespace
