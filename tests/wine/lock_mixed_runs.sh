@@ -9,7 +9,9 @@
 #
 #   lock_mixed_runs.sh ROUNDS NATIVE_PROGRAM -- WINDOWS_COMMAND...
 #
-# Each round starts 4 native and 4 Windows runs. Prints the exits and the
+# Each round starts 4 native and 4 Windows runs; every second round with a
+# directory at rkg.s.lock, so that both worlds lock rkg.s itself (the native
+# runs still move their file over it, the Windows runs rewrite it in place). Prints the exits and the
 # entries of every round; fails when any round's file is not the ranking
 # with exactly the entries of the runs that succeeded.
 set -u
@@ -43,7 +45,12 @@ big_ranking() {
 per_world=4
 for round in $(seq "$rounds"); do
     big_ranking 0 >"$game/rkg.s"
-    rm -f "$work"/status.* "$game/data/dump.s"
+    rm -rf "$work"/status.* "$game/data/dump.s" "$game/rkg.s.lock"
+    lock=file
+    if [ $((round % 2)) -eq 0 ]; then
+        mkdir "$game/rkg.s.lock"
+        lock=directory
+    fi
     mkfifo "$work/start"
     exec 8<>"$work/start"
     for k in $(seq "$per_world"); do
@@ -75,7 +82,7 @@ for round in $(seq "$rounds"); do
         [ "$status" -eq 0 ] && succeeded=$((succeeded + 1))
     done
     entries=$(grep -o 'Ana~150' "$game/rkg.s" | wc -l)
-    echo "round $round: $succeeded of $((2 * per_world)) runs exited 0, $entries entries;$exits"
+    echo "round $round (lock $lock): $succeeded of $((2 * per_world)) runs exited 0, $entries entries;$exits"
     big_ranking "$succeeded" >"$work/expected"
     cmp -s "$work/expected" "$game/rkg.s" ||
         fail "round $round: rkg.s is not the ranking with the $succeeded entries of the runs that succeeded"
