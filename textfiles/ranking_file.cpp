@@ -197,7 +197,7 @@ void write_ranking(TextWriter& out, const RankingState& state) {
 
 namespace {
 
-// The whole file in memory.
+// Formats the whole file in memory; false when it does not fit.
 bool format_image(TextWriter& image, const RankingState& state) {
     text_writer_init(image, g_image, sizeof g_image, nullptr);
     write_ranking(image, state);
