@@ -60,17 +60,19 @@ bool load_for_edit(const EditRequest& request, RankingState& state,
 
 // rkg.s.bak first: rkg.s is never new while rkg.s.bak is not.
 EditOutcome keep_and_save(const char* path, const std::vector<unsigned char>& old_bytes,
-                          const Image& image) {
+                          const Image& image, FileLock& lock) {
     char backup[kPathCapacity];
     if (!backup_path(path, backup) ||
         !replace_file_contents(backup, old_bytes.data(), old_bytes.size()))
         return EditOutcome::BackupFailed;
-    if (!replace_file_contents(path, image.bytes, image.size)) return EditOutcome::SaveFailed;
+    if (!replace_file_contents(path, image.bytes, image.size, lock)) return EditOutcome::SaveFailed;
     return EditOutcome::Saved;
 }
 
-// The steps after the lock is taken (when it is).
-EditResult edit_read_file(const EditRequest& request, RankingState& state, Image& image) {
+// The steps after the lock is taken; `lock` is null for a dry run, which
+// takes none and writes nothing.
+EditResult edit_read_file(const EditRequest& request, RankingState& state, Image& image,
+                          FileLock* lock) {
     EditResult result = {EditOutcome::Saved, OpenFailure::None, kNoRefusal, true};
     std::vector<unsigned char> old_bytes;
     if (!load_for_edit(request, state, old_bytes, result)) return result;
@@ -81,10 +83,10 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
     format_ranking(state, image);
     if (same_bytes(old_bytes, image)) {
         result.outcome = EditOutcome::Unchanged;
-    } else if (request.dry_run) {
+    } else if (request.dry_run || lock == nullptr) {
         result.outcome = EditOutcome::DryRun;
     } else {
-        result.outcome = keep_and_save(request.path, old_bytes, image);
+        result.outcome = keep_and_save(request.path, old_bytes, image, *lock);
     }
     return result;
 }
@@ -126,19 +128,19 @@ bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingStat
 
 EditResult edit_ranking(const EditRequest& request, RankingState& state) {
     auto image = std::make_unique<Image>();
-    if (request.dry_run) return edit_read_file(request, state, *image);
+    if (request.dry_run) return edit_read_file(request, state, *image, nullptr);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!lock_ranking(lock, request.path, failure))
         return {EditOutcome::LockFailed, failure, kNoRefusal, false};
-    EditResult result = edit_read_file(request, state, *image);
+    EditResult result = edit_read_file(request, state, *image, &lock);
     file_lock_close(lock);
     return result;
 }
 
 namespace {
 
-void swap_locked(const char* path, bool dry_run, SwapResult& result) {
+void swap_locked(const char* path, bool dry_run, FileLock* lock, SwapResult& result) {
     char backup[kPathCapacity];
     if (!read_file_bytes(path, result.ranking, result.open_failure)) {
         result.outcome = EditOutcome::LoadRefused;
@@ -151,7 +153,7 @@ void swap_locked(const char* path, bool dry_run, SwapResult& result) {
         result.open_failure = backup_failure;
         return;
     }
-    if (dry_run) {
+    if (dry_run || lock == nullptr) {
         result.outcome = EditOutcome::DryRun;
         return;
     }
@@ -159,7 +161,7 @@ void swap_locked(const char* path, bool dry_run, SwapResult& result) {
         result.outcome = EditOutcome::BackupFailed;
         return;
     }
-    if (replace_file_contents(path, result.backup.data(), result.backup.size())) return;
+    if (replace_file_contents(path, result.backup.data(), result.backup.size(), *lock)) return;
     // rkg.s still holds what it held: rkg.s.bak gets its own bytes back.
     replace_file_contents(backup, result.backup.data(), result.backup.size());
     result.outcome = EditOutcome::SaveFailed;
@@ -170,7 +172,7 @@ void swap_locked(const char* path, bool dry_run, SwapResult& result) {
 SwapResult swap_with_backup(const char* path, bool dry_run) {
     SwapResult result = {EditOutcome::Saved, OpenFailure::None, {}, {}};
     if (dry_run) {
-        swap_locked(path, dry_run, result);
+        swap_locked(path, dry_run, nullptr, result);
         return result;
     }
     FileLock lock;
@@ -178,7 +180,7 @@ SwapResult swap_with_backup(const char* path, bool dry_run) {
         result.outcome = EditOutcome::LockFailed;
         return result;
     }
-    swap_locked(path, dry_run, result);
+    swap_locked(path, dry_run, &lock, result);
     file_lock_close(lock);
     return result;
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kTraceScratchSize = 4096;
 
 // The steps the lock is held around, as in a run.
-bool record_locked(const char* path, const GameResult& result, RecordWork& work,
+bool record_locked(const char* path, const GameResult& result, RecordWork& work, FileLock& lock,
                    RecordOutcome& outcome) {
     if (!load_ranking_untraced(path, work.state, outcome.refusal)) {
         outcome.failure = RecordFailure::Ranking;
@@ -20,7 +20,7 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
     work.state.result = result;
     outcome.plan = plan_insertion(work.state, result);
     insert_score(work.state);
-    if (!save_ranking_in(path, work.state, work.image, sizeof work.image)) {
+    if (!save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
         outcome.failure = RecordFailure::Save;
         return false;
     }
@@ -76,7 +76,7 @@ bool record_result(const char* path, const GameResult& result, RecordWork& work,
         keep_unentered_result(path, result, outcome);
         return false;
     }
-    bool entered = record_locked(path, result, work, outcome);
+    bool entered = record_locked(path, result, work, lock, outcome);
     if (!entered) keep_unentered_result(path, result, outcome);
     file_lock_close(lock);
     return entered;

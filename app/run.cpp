@@ -40,7 +40,7 @@ bool ranking_refused(const LoadRefusal& refusal) {
 
 // The ranking comes first: a broken one ends the run before any wait for the
 // game's result.
-std::int32_t run_locked_phases(Run& r) {
+std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) {
         if (ranking_refused(r.refusal)) keep_result_unread(r);
         return kFailure;
@@ -48,7 +48,7 @@ std::int32_t run_locked_phases(Run& r) {
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
-    if (!save_ranking(kRankingPath, r.state)) {
+    if (!save_ranking(kRankingPath, r.state, lock)) {
         record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
         return kFailure;
     }
@@ -67,7 +67,7 @@ std::int32_t run_phases(Run& r) {
         if (failure == OpenFailure::None) keep_result_unread(r);
         return kFailure;
     }
-    std::int32_t status = run_locked_phases(r);
+    std::int32_t status = run_locked_phases(r, lock);
     file_lock_close(lock);
     return status;
 }

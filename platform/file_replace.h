@@ -3,29 +3,47 @@
 
 #include <cstddef>
 
-// The temporary file is named as the file with this appended (see
-// path_beside_target).
+#include "platform/file_lock.h"
+#include "platform/system_calls.h"
+
+// A temporary file is named as the file with this appended (see
+// path_beside_target), then a dash and what makes it this save's own.
 constexpr const char* kTemporarySuffix = ".tmp";
 
 // Makes the file at `path` hold exactly the `size` bytes at `data`.
 //
-// The caller must hold the file's lock (see file_lock_open): the temporary
-// file has one fixed name. The file must be a regular file that opens for
-// writing (it is created if missing); if it is not, the result is false and
-// nothing changes. The bytes go to a new temporary file beside the file (any
-// old one under that name is removed first, and nothing planted there can
-// redirect the write), which is synced and then moved over it. Only when the
+// The file must be a regular file that opens for writing, or not exist yet;
+// otherwise the result is false and nothing changes. The bytes go to a new
+// temporary file beside the file, under a name that no other save uses, and
+// locked while it exists, so that no other save ever touches it; it is
+// synced and then moved over the file. A missing file thus appears whole or
+// not at all. Temporary files that killed saves left behind are removed
+// first, but only those that their lock proves abandoned. Only when the
 // directory lets no temporary file be made there is the file rewritten in
 // place, after room for the new bytes has been reserved on the disk.
 // False on any failure to open, reserve, write, sync, close or move; on the
 // move path, and when the reservation fails, the file then holds what it held
-// before. No temporary file remains. Only a crash during a rewrite in place
-// can leave the file damaged.
+// before, byte for byte, even if another process saves it at the same time
+// without sharing its lock. This save's temporary file never remains. Only a
+// crash or a failed write during a rewrite in place can leave the file
+// damaged.
 //
 // POSIX: a symbolic link survives (the temporary file goes beside its
 // target), and the old owner, group and permission bits are kept where the
 // user may set them.
-// Windows: the move is MoveFileEx, which fails while any other process has
-// the file open without sharing its deletion; a symbolic link is replaced,
-// not followed, and attributes are not carried over.
+// Windows: the move fails while any other process has the file open
+// without sharing its deletion; a symbolic link is replaced, not followed,
+// and attributes are not carried over.
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size);
+
+// The same for the holder of `lock` on the file (see file_lock_open), through
+// the lock's calls. On Windows the file itself is let go just before the
+// move, which a handle on it would bar; and where only the file itself is
+// locked (no lock file could be opened), the file is rewritten in place,
+// which keeps the file, and so the lock, that other holders wait for.
+bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
+                           FileLock& lock);
+
+// replace_file_contents through `calls`, with no lock held.
+bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
+                           std::size_t size);

@@ -1,20 +1,23 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_lock_posix.h"
 #include "platform/file_replace.h"
 #include "platform/posix_open.h"
 #include "platform/target_path.h"
 
 namespace {
 
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
+bool write_all(const SystemCalls& calls, int fd, const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = calls.write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -31,110 +34,234 @@ bool creation_refused(int error) {
 
 // Makes sure the disk holds room for `size` bytes before the first old byte
 // is overwritten, leaving the file as it was when it does not.
-bool reserve_space(int fd, std::size_t size) {
+bool reserve_space(const SystemCalls& calls, int fd, std::size_t size) {
     struct stat info;
-    if (::fstat(fd, &info) != 0) return false;
+    if (calls.fstat(fd, &info) != 0) return false;
     off_t old_size = info.st_size;
     off_t new_size = static_cast<off_t>(size);
     if (new_size <= old_size) return true;
 #ifdef FALLOC_FL_KEEP_SIZE
     // Keeping the size, a failed reservation cannot leave zeros at the end.
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) == 0) return true;
+    if (calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) == 0) return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
 #endif
-    int error = ::posix_fallocate(fd, old_size, new_size - old_size);
+    int error = calls.posix_fallocate(fd, old_size, new_size - old_size);
     if (error == 0) return true;
-    (void)::ftruncate(fd, old_size);
+    (void)calls.ftruncate(fd, old_size);
     return false;
 }
 
-bool rewrite_in_place(int fd, const unsigned char* data, std::size_t size) {
-    return reserve_space(fd, size) && write_all(fd, data, size) &&
-           ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+bool rewrite_in_place(const SystemCalls& calls, int fd, const unsigned char* data,
+                      std::size_t size) {
+    return reserve_space(calls, fd, size) && write_all(calls, fd, data, size) &&
+           calls.ftruncate(fd, static_cast<off_t>(size)) == 0 && calls.fsync(fd) == 0;
 }
 
-// Writes the temporary file and closes it; false (with `fd` closed) on any
-// error.
-bool fill_temporary(int fd, const struct stat& original, const unsigned char* data,
-                    std::size_t size) {
-    // Owner and permission bits matter less than the ranking: where they
-    // cannot be set (another user's file, a file system without them) the
-    // bytes still go in. A user who may not give the file away may still keep
-    // its group, so that a shared ranking stays shared. The owner first: a
-    // change of owner may clear mode bits.
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+// Writes and syncs the temporary file. Owner and permission bits matter less
+// than the ranking: where they cannot be set (another user's file, a file
+// system without them) the bytes still go in. A user who may not give the
+// file away may still keep its group, so that a shared ranking stays shared.
+// The owner first: a change of owner may clear mode bits.
+bool fill_temporary(const SystemCalls& calls, int fd, const struct stat* original,
+                    const unsigned char* data, std::size_t size) {
+    if (original != nullptr) {
+        if (calls.fchown(fd, original->st_uid, original->st_gid) != 0) {
+            (void)calls.fchown(fd, static_cast<uid_t>(-1), original->st_gid);
+        }
+        (void)calls.fchmod(fd, original->st_mode & 07777);
     }
-    (void)::fchmod(fd, original.st_mode & 07777);
-    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    return write_all(calls, fd, data, size) && calls.fsync(fd) == 0;
+}
+
+// The length of `path` up to and with its last slash: 0 for a bare name.
+std::size_t directory_length(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+}
+
+// `path`'s directory, as opendir and open take it.
+void directory_of(const char* path, char (&out)[kPathCapacity]) {
+    std::size_t length = directory_length(path);
+    if (length == 0) {
+        std::strcpy(out, ".");
+        return;
+    }
+    std::memcpy(out, path, length);
+    out[length > 1 ? length - 1 : length] = '\0';
 }
 
 // Makes the rename itself durable; the bytes are already safe, so a failure
 // here changes nothing about the result.
-void sync_directory_of(const char* target) {
+void sync_directory_of(const SystemCalls& calls, const char* target) {
     char directory[kPathCapacity];
-    std::strcpy(directory, target);
-    char* slash = std::strrchr(directory, '/');
-    if (slash == nullptr) {
-        std::strcpy(directory, ".");
-    } else if (slash == directory) {
-        slash[1] = '\0';
-    } else {
-        *slash = '\0';
-    }
-    int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    directory_of(target, directory);
+    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+    (void)calls.fsync(fd);
+    calls.close(fd);
 }
 
-// The one temporary file, under the caller's lock. A leftover of a killed
-// run is removed first; O_EXCL and O_NOFOLLOW keep anything planted under the
-// name from redirecting the write.
-int create_temporary(const char* temporary, bool& refused) {
-    if (::unlink(temporary) != 0 && errno != ENOENT) {
-        refused = creation_refused(errno);
-        if (refused) return -1;
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `name` still names the file open as `fd`.
+bool still_named(const SystemCalls& calls, int fd, const char* name) {
+    struct stat opened;
+    struct stat named;
+    return calls.fstat(fd, &opened) == 0 && calls.lstat(name, &named) == 0 &&
+           same_file(opened, named);
+}
+
+// A temporary file is locked by its save for as long as it exists, so one
+// whose lock can be taken was left by a save that ended before its move: a
+// killed one. Another user's private leftover cannot be proved so, and stays.
+void remove_if_abandoned(const SystemCalls& calls, const char* candidate) {
+    OpenFailure failure = OpenFailure::None;
+    int fd = open_regular_file(calls, candidate, O_RDWR | O_NOFOLLOW, 0, failure);
+    if (fd < 0) return;
+    if (lock_far_byte(calls, fd, true) == LockTry::Taken && still_named(calls, fd, candidate)) {
+        (void)calls.unlink(candidate);
     }
-    int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) refused = creation_refused(errno);
-    return fd;
+    calls.close(fd);
 }
 
-bool replace_through_temporary(int original, const char* path, const unsigned char* data,
-                               std::size_t size, bool& refused) {
+// The temporary files of this file's saves are named `base`, a dash and
+// this save's own part; `base` alone is the one name of older versions.
+bool temporary_of(const char* entry, const char* base_name) {
+    std::size_t length = std::strlen(base_name);
+    return std::strncmp(entry, base_name, length) == 0 &&
+           (entry[length] == '\0' || entry[length] == '-');
+}
+
+void remove_leftovers(const SystemCalls& calls, const char* base) {
+    char directory[kPathCapacity];
+    directory_of(base, directory);
+    std::size_t prefix = directory_length(base);
+    DIR* listing = calls.opendir(directory);
+    if (listing == nullptr) return;
+    char candidate[kPathCapacity];
+    std::memcpy(candidate, base, prefix);
+    for (struct dirent* entry = calls.readdir(listing); entry != nullptr;
+         entry = calls.readdir(listing)) {
+        if (!temporary_of(entry->d_name, base + prefix)) continue;
+        std::size_t length = std::strlen(entry->d_name);
+        if (prefix + length >= sizeof candidate) continue;
+        std::memcpy(candidate + prefix, entry->d_name, length + 1);
+        remove_if_abandoned(calls, candidate);
+    }
+    calls.closedir(listing);
+}
+
+// `base`, a dash, the process id and a number that moves with the clock:
+// unique among the saves of one machine, and O_EXCL settles the rest.
+bool temporary_name(const char* base, unsigned attempt, char (&out)[kPathCapacity]) {
+    struct timespec now = {};
+    (void)clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long stamp = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+                               static_cast<unsigned long long>(now.tv_nsec) + attempt;
+    int length =
+        std::snprintf(out, sizeof out, "%s-%ld-%llx", base, static_cast<long>(::getpid()), stamp);
+    return length > 0 && static_cast<std::size_t>(length) < sizeof out;
+}
+
+// Creates this save's temporary file and locks it. O_EXCL and O_NOFOLLOW
+// keep anything planted under a name from redirecting the write. A removal
+// of leftovers may take a new file in the instant before its lock: the lock
+// or the name then shows it, and another name is tried.
+int create_temporary(const SystemCalls& calls, const char* base, mode_t mode,
+                     char (&name)[kPathCapacity], bool& refused) {
+    constexpr unsigned kAttempts = 8;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!temporary_name(base, attempt, name)) return -1;
+        int fd = calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            refused = creation_refused(errno);
+            return -1;
+        }
+        LockTry locked = lock_far_byte(calls, fd, true);
+        if (locked == LockTry::Taken && still_named(calls, fd, name)) return fd;
+        calls.close(fd);
+        if (locked == LockTry::Failed) {
+            (void)calls.unlink(name);
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// True unless the file was replaced since `lock` (if any) locked it: then it
+// was saved by someone outside the lock, and a save over it would lose that.
+// Checked last thing before the file changes.
+bool still_locked_file(FileLock* lock) {
+    return lock == nullptr || file_lock_still_on_file(*lock);
+}
+
+// `original` is the file, open for writing, or -1 when it is to be created.
+bool replace_through_temporary(const SystemCalls& calls, int original, const char* path,
+                               const unsigned char* data, std::size_t size, FileLock* lock,
+                               bool& refused) {
     struct stat info;
-    if (::fstat(original, &info) != 0) return false;
+    if (original >= 0 && calls.fstat(original, &info) != 0) return false;
     char target[kPathCapacity];
+    char base[kPathCapacity];
+    if (!target_of(calls, path, target) ||
+        !path_beside_target(calls, path, kTemporarySuffix, base)) {
+        return false;
+    }
+    remove_leftovers(calls, base);
     char temporary[kPathCapacity];
-    if (!target_of(path, target) || !path_beside_target(path, kTemporarySuffix, temporary)) {
-        return false;
-    }
-    int fd = create_temporary(temporary, refused);
+    // A new file gets the umask's bits; an old one's are copied over.
+    int fd = create_temporary(calls, base, original >= 0 ? 0600 : 0666, temporary, refused);
     if (fd < 0) return false;
-    if (!fill_temporary(fd, info, data, size) || ::rename(temporary, target) != 0) {
-        ::unlink(temporary);
+    // Moved while still open, so that its lock guards it up to the move.
+    // Its bytes are synced by then: closing it afterwards can change nothing.
+    if (!fill_temporary(calls, fd, original >= 0 ? &info : nullptr, data, size) ||
+        !still_locked_file(lock) || calls.rename(temporary, target) != 0) {
+        (void)calls.unlink(temporary);
+        calls.close(fd);
         return false;
     }
-    sync_directory_of(target);
+    calls.close(fd);
+    sync_directory_of(calls, target);
     return true;
+}
+
+bool replace(const SystemCalls& calls, const char* path, const unsigned char* data,
+             std::size_t size, FileLock* lock) {
+    // Never blocking on a FIFO, and only over a regular file. A missing file
+    // is not created here: it appears only with the move, whole.
+    OpenFailure failure = OpenFailure::None;
+    int original = open_regular_file(calls, path, O_WRONLY, 0, failure);
+    if (original < 0 && failure != OpenFailure::Missing) return false;
+    bool refused = false;
+    bool replaced = replace_through_temporary(calls, original, path, data, size, lock, refused);
+    if (original < 0) return replaced;
+    if (replaced || !refused) {
+        // Nothing was written through `original`: its close cannot matter.
+        calls.close(original);
+        return replaced;
+    }
+    bool rewritten = still_locked_file(lock) && rewrite_in_place(calls, original, data, size);
+    return calls.close(original) == 0 && rewritten;
 }
 
 }  // namespace
 
+bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
+                           std::size_t size) {
+    return replace(calls, path, data, size, nullptr);
+}
+
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
-    // Never blocking on a FIFO, and only over a regular file.
-    OpenFailure failure = OpenFailure::None;
-    int original = open_regular_file(path, O_WRONLY | O_CREAT, 0666, failure);
-    if (original < 0) return false;
-    bool refused = false;
-    bool replaced = replace_through_temporary(original, path, data, size, refused);
-    if (replaced || !refused) {
-        // Nothing was written through `original`: its close cannot matter.
-        ::close(original);
-        return replaced;
-    }
-    bool rewritten = rewrite_in_place(original, data, size);
-    return ::close(original) == 0 && rewritten;
+    return replace(system_calls(), path, data, size, nullptr);
+}
+
+// The move keeps any lock on the old file in force until it is over: a
+// holder waiting for the file itself then finds a new file at the name and
+// tries again (see file_lock_try).
+bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
+                           FileLock& lock) {
+    return replace(*lock.calls, path, data, size, &lock);
 }

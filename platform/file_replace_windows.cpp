@@ -1,86 +1,242 @@
 #include <windows.h>
 
+#include <cstdio>
+#include <cwchar>
+
+#include "platform/file_lock_windows.h"
 #include "platform/file_replace.h"
 #include "platform/target_path.h"
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-bool write_all(HANDLE file, const unsigned char* data, std::size_t size) {
+bool write_all(const SystemCalls& calls, HANDLE file, const unsigned char* data, std::size_t size) {
     while (size > 0) {
         DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        if (!calls.write_file(file, data, chunk, &written) || written == 0) return false;
         data += written;
         size -= written;
     }
     return true;
 }
 
-// Writes, flushes to disk and closes; false (with `file` closed) on any error.
-bool fill_and_close(HANDLE file, const unsigned char* data, std::size_t size) {
-    bool ok = write_all(file, data, size) && SetEndOfFile(file) && FlushFileBuffers(file);
-    return CloseHandle(file) && ok;
-}
-
-// Creates the one temporary file beside `path`, under the caller's lock. A
-// leftover of a killed run is deleted first; CREATE_NEW never opens anything
-// planted under the name. `refused` tells that the directory does not let us
-// create files, as opposed to any other failure.
-HANDLE create_temporary(const char* path, char (&name)[kPathCapacity], bool& refused) {
-    if (!path_beside_target(path, kTemporarySuffix, name)) return INVALID_HANDLE_VALUE;
-    if (!DeleteFileA(name) && GetLastError() == ERROR_ACCESS_DENIED) {
-        refused = true;
-        return INVALID_HANDLE_VALUE;
-    }
-    HANDLE file =
-        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) refused = true;
-    return file;
-}
-
 // Sets the end of file at the new length first, so that a full disk fails
 // before the first old byte is overwritten.
-bool reserve_space(HANDLE file, std::size_t size) {
+bool reserve_space(const SystemCalls& calls, HANDLE file, std::size_t size) {
     LARGE_INTEGER old_size;
-    if (!GetFileSizeEx(file, &old_size)) return false;
+    if (!calls.get_file_size(file, &old_size)) return false;
     LARGE_INTEGER new_size;
     new_size.QuadPart = static_cast<LONGLONG>(size);
     if (new_size.QuadPart <= old_size.QuadPart) return true;
-    LARGE_INTEGER start = {};
-    return SetFilePointerEx(file, new_size, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
-           SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    return calls.set_file_pointer(file, new_size, FILE_BEGIN) && calls.set_end_of_file(file);
 }
 
-bool rewrite_in_place(const char* path, const unsigned char* data, std::size_t size) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+// Through `file`, open for reading and writing, which stays open.
+bool rewrite_through(const SystemCalls& calls, HANDLE file, const unsigned char* data,
+                     std::size_t size) {
+    LARGE_INTEGER start = {};
+    return reserve_space(calls, file, size) && calls.set_file_pointer(file, start, FILE_BEGIN) &&
+           write_all(calls, file, data, size) && calls.set_end_of_file(file) &&
+           calls.flush_file_buffers(file);
+}
+
+bool rewrite_in_place(const SystemCalls& calls, const wchar_t* path, const unsigned char* data,
+                      std::size_t size) {
+    HANDLE file = calls.create_file(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) return false;
-    if (!reserve_space(file, size)) {
-        CloseHandle(file);
+    bool ok = rewrite_through(calls, file, data, size);
+    return calls.close_handle(file) && ok;
+}
+
+// The length of `path` up to and with its last separator: 0 for a bare name.
+std::size_t directory_length(const wchar_t* path) {
+    std::size_t length = std::wcslen(path);
+    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/' &&
+           path[length - 1] != L':') {
+        --length;
+    }
+    return length;
+}
+
+// A temporary file is locked by its save for as long as it exists, and open
+// sharing nothing but its deletion: one that opens and locks was left by a
+// save that ended before its move, a killed one. It is deleted through the
+// handle that proved it, never by a name that might have changed since.
+void remove_if_abandoned(const SystemCalls& calls, const wchar_t* candidate) {
+    HANDLE file = calls.create_file(candidate, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return;
+    if (calls.get_file_type(file) == FILE_TYPE_DISK &&
+        lock_far_byte(calls, file, true) == LockTry::Taken) {
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        (void)calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                         sizeof disposition);
+    }
+    calls.close_handle(file);
+}
+
+// The temporary files of this file's saves are named `base`, a dash and
+// this save's own part; `base` alone is the one name of older versions.
+bool temporary_of(const wchar_t* entry, const wchar_t* base_name) {
+    std::size_t length = std::wcslen(base_name);
+    return _wcsnicmp(entry, base_name, length) == 0 &&
+           (entry[length] == L'\0' || entry[length] == L'-');
+}
+
+void remove_leftovers(const SystemCalls& calls, const wchar_t* base) {
+    std::size_t prefix = directory_length(base);
+    wchar_t pattern[kPathCapacity];
+    if (std::swprintf(pattern, kPathCapacity, L"%ls*", base) < 0) return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = calls.find_first_file(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    wchar_t candidate[kPathCapacity];
+    std::wmemcpy(candidate, base, prefix);
+    do {
+        if (!temporary_of(found.cFileName, base + prefix)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        std::size_t length = std::wcslen(found.cFileName);
+        if (prefix + length >= kPathCapacity) continue;
+        std::wmemcpy(candidate + prefix, found.cFileName, length + 1);
+        remove_if_abandoned(calls, candidate);
+    } while (calls.find_next_file(search, &found));
+    calls.find_close(search);
+}
+
+// `base`, a dash, the process id and a number that moves with the clock;
+// CREATE_NEW settles the rest.
+bool temporary_name(const wchar_t* base, unsigned attempt, wchar_t (&out)[kPathCapacity]) {
+    LARGE_INTEGER now = {};
+    (void)QueryPerformanceCounter(&now);
+    unsigned long long stamp = static_cast<unsigned long long>(now.QuadPart) + attempt;
+    int length = std::swprintf(out, kPathCapacity, L"%ls-%lu-%llx", base,
+                               static_cast<unsigned long>(GetCurrentProcessId()), stamp);
+    return length > 0;
+}
+
+// Creates this save's temporary file, open for writing and sharing only its
+// deletion (the move needs that), and locks it. CREATE_NEW never opens
+// anything planted under a name. A native process under Wine may remove a
+// new file in the instant before its lock: the name then shows it, and
+// another name is tried. `refused` tells that the directory does not let us
+// create files, as opposed to any other failure.
+HANDLE create_temporary(const SystemCalls& calls, const wchar_t* base,
+                        wchar_t (&name)[kPathCapacity], bool& refused) {
+    constexpr unsigned kAttempts = 8;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!temporary_name(base, attempt, name)) return INVALID_HANDLE_VALUE;
+        HANDLE file = calls.create_file(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL);
+        if (file == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            refused = error == ERROR_ACCESS_DENIED;
+            return INVALID_HANDLE_VALUE;
+        }
+        LockTry locked = lock_far_byte(calls, file, true);
+        if (locked == LockTry::Taken &&
+            calls.get_file_attributes(name) != INVALID_FILE_ATTRIBUTES) {
+            return file;
+        }
+        if (locked == LockTry::Failed) {
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            (void)calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                             sizeof disposition);
+            calls.close_handle(file);
+            return INVALID_HANDLE_VALUE;
+        }
+        calls.close_handle(file);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+struct Save {
+    const SystemCalls& calls;
+    const wchar_t* path;
+    const unsigned char* data;
+    std::size_t size;
+    FileLock* lock;  // null when no lock is held
+};
+
+// Writes, flushes and moves the temporary file over the file while its
+// handle, and so its lock, is still open; it is deleted on any failure.
+bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* temporary) {
+    bool ok =
+        write_all(save.calls, file, save.data, save.size) && save.calls.flush_file_buffers(file);
+    // Any handle on the file bars the move, ours too. A file replaced since
+    // it was locked was saved by someone outside the lock (a native process
+    // under Wine): moving over it would lose that save.
+    if (ok && save.lock != nullptr) {
+        ok = file_lock_still_on_file(*save.lock);
+        file_lock_release_file(*save.lock);
+    }
+    ok = ok && save.calls.move_file(temporary, save.path,
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) {
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        (void)save.calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                              sizeof disposition);
+    }
+    save.calls.close_handle(file);
+    return ok;
+}
+
+bool replace(const Save& save, const char* path) {
+    const SystemCalls& calls = save.calls;
+    // The file must be writable, as it would be for a plain rewrite. Another
+    // process holding it without sharing makes this fail: the run then ends
+    // with the file as it was, rather than waiting for it. A missing file is
+    // not created here: it appears only with the move, whole.
+    HANDLE original = calls.create_file(save.path, GENERIC_WRITE, kShareAll, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL);
+    bool is_new = original == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_NOT_FOUND);
+    if (original == INVALID_HANDLE_VALUE && !is_new) return false;
+    if (!is_new) calls.close_handle(original);
+
+    // Held on the file itself alone, the lock is what the others wait for:
+    // the file must stay, so it is rewritten through the lock's own handle.
+    if (!is_new && save.lock != nullptr && !save.lock->on_lock_file &&
+        save.lock->file_handle != -1) {
+        return rewrite_through(calls, reinterpret_cast<HANDLE>(save.lock->file_handle), save.data,
+                               save.size);
+    }
+
+    char base[kPathCapacity];
+    wchar_t wide_base[kPathCapacity];
+    if (!path_beside_target(calls, path, kTemporarySuffix, base) || !wide_path(base, wide_base)) {
         return false;
     }
-    return fill_and_close(file, data, size);
+    remove_leftovers(calls, wide_base);
+    wchar_t temporary[kPathCapacity];
+    bool refused = false;
+    HANDLE file = create_temporary(calls, wide_base, temporary, refused);
+    if (file == INVALID_HANDLE_VALUE) {
+        return refused && !is_new && rewrite_in_place(calls, save.path, save.data, save.size);
+    }
+    return move_through_temporary(save, file, temporary);
+}
+
+bool replace_with(const SystemCalls& calls, const char* path, const unsigned char* data,
+                  std::size_t size, FileLock* lock) {
+    wchar_t wide[kPathCapacity];
+    if (!wide_path(path, wide)) return false;
+    Save save = {calls, wide, data, size, lock};
+    return replace(save, path);
 }
 
 }  // namespace
 
-bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
-    // The file must be writable, as it would be for a plain rewrite. Another
-    // process holding it without sharing makes this fail: the run then ends
-    // with the file as it was, rather than waiting for it.
-    HANDLE original = CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (original == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(original);
+bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
+                           std::size_t size) {
+    return replace_with(calls, path, data, size, nullptr);
+}
 
-    char temporary[kPathCapacity];
-    bool refused = false;
-    HANDLE file = create_temporary(path, temporary, refused);
-    if (file == INVALID_HANDLE_VALUE) return refused && rewrite_in_place(path, data, size);
-    bool ok = fill_and_close(file, data, size) &&
-              MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temporary);
-    return ok;
+bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size) {
+    return replace_with(system_calls(), path, data, size, nullptr);
+}
+
+bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
+                           FileLock& lock) {
+    return replace_with(*lock.calls, path, data, size, &lock);
 }

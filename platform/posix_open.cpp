@@ -7,21 +7,26 @@
 #include <cerrno>
 
 int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& failure) {
-    int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    return open_regular_file(system_calls(), path, flags, mode, failure);
+}
+
+int open_regular_file(const SystemCalls& calls, const char* path, int flags, mode_t mode,
+                      OpenFailure& failure) {
+    int fd = calls.open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) {
         failure = errno == ENOENT ? OpenFailure::Missing : OpenFailure::Refused;
         return -1;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (calls.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        calls.close(fd);
         failure = OpenFailure::NotRegular;
         return -1;
     }
     // Once the file is known to be regular, reads and writes may block again.
-    int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    int status = calls.fcntl_int(fd, F_GETFL, 0);
+    if (status < 0 || calls.fcntl_int(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        calls.close(fd);
         failure = OpenFailure::Refused;
         return -1;
     }

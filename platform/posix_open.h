@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include "platform/system_calls.h"
 #include "platform/text_stream.h"
 
 // Opens `path` with `flags` (O_NONBLOCK and O_CLOEXEC added) and `mode`, so
@@ -10,3 +11,7 @@
 // again. The descriptor comes back blocking. -1 on failure, with `failure`
 // saying why; after a failed open errno is the open's.
 int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& failure);
+
+// The same through the calls of `calls`.
+int open_regular_file(const SystemCalls& calls, const char* path, int flags, mode_t mode,
+                      OpenFailure& failure);

@@ -39,22 +39,33 @@ bool append(char (&out)[kPathCapacity], std::size_t& used, const char* text, std
 }  // namespace
 
 bool target_of(const char* path, char (&out)[kPathCapacity]) {
+    return target_of(system_calls(), path, out);
+}
+
+bool target_of(const SystemCalls& calls, const char* path, char (&out)[kPathCapacity]) {
 #ifndef _WIN32
     struct stat link_info;
-    if (::lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    if (calls.lstat(path, &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
         char target[PATH_MAX];
-        if (::realpath(path, target) == nullptr) return false;
+        if (calls.realpath(path, target) == nullptr) return false;
         std::size_t used = 0;
         return append(out, used, target, std::strlen(target));
     }
+#else
+    (void)calls;
 #endif
     std::size_t used = 0;
     return append(out, used, path, std::strlen(path));
 }
 
 bool path_beside_target(const char* path, const char* suffix, char (&out)[kPathCapacity]) {
+    return path_beside_target(system_calls(), path, suffix, out);
+}
+
+bool path_beside_target(const SystemCalls& calls, const char* path, const char* suffix,
+                        char (&out)[kPathCapacity]) {
     char target[kPathCapacity];
-    if (!target_of(path, target)) return false;
+    if (!target_of(calls, path, target)) return false;
     std::size_t name_start = directory_length(path);
     std::size_t used = 0;
     return append(out, used, target, directory_length(target)) &&

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/system_calls.h"
+
 constexpr std::size_t kPathCapacity = 4096;
 
 // Writes to `out` the path of the file whose bytes `path` names. POSIX
@@ -11,6 +13,7 @@ constexpr std::size_t kPathCapacity = 4096;
 // than following it, so there the path is taken as it is. False when a link
 // cannot be followed or the name does not fit.
 bool target_of(const char* path, char (&out)[kPathCapacity]);
+bool target_of(const SystemCalls& calls, const char* path, char (&out)[kPathCapacity]);
 
 // Writes to `out` the path of a file in the directory of `path`'s target (see
 // target_of), named as the last part of `path` with `suffix` appended:
@@ -18,3 +21,6 @@ bool target_of(const char* path, char (&out)[kPathCapacity]);
 // in "store/". Every link to one file thus shares what goes beside it. False
 // when a link cannot be followed or the name does not fit.
 bool path_beside_target(const char* path, const char* suffix, char (&out)[kPathCapacity]);
+// The forms with `calls` make their system calls through it.
+bool path_beside_target(const SystemCalls& calls, const char* path, const char* suffix,
+                        char (&out)[kPathCapacity]);

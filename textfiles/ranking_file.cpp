@@ -195,17 +195,33 @@ void write_ranking(TextWriter& out, const RankingState& state) {
     text_put_string(out, "ZZ=dfg");
 }
 
-bool save_ranking(const char* path, const RankingState& state) {
-    return save_ranking_in(path, state, g_image, sizeof g_image);
-}
+namespace {
 
-bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,
-                     std::size_t capacity) {
-    TextWriter image;
+// Formats the whole file in `data`; false when it does not fit.
+bool format_image(TextWriter& image, const RankingState& state, unsigned char* data,
+                  std::size_t capacity) {
     text_writer_init(image, data, capacity, nullptr);
     write_ranking(image, state);
     // The image is sized for the largest tables; a shortfall would be a bug,
     // and a cut file must never replace a whole one.
-    if (image.failed) return false;
-    return replace_file_contents(path, image.data, image.length);
+    return !image.failed;
+}
+
+}  // namespace
+
+bool save_ranking(const char* path, const RankingState& state) {
+    TextWriter image;
+    return format_image(image, state, g_image, sizeof g_image) &&
+           replace_file_contents(path, image.data, image.length);
+}
+
+bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
+    return save_ranking_in(path, state, g_image, sizeof g_image, lock);
+}
+
+bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,
+                     std::size_t capacity, FileLock& lock) {
+    TextWriter image;
+    return format_image(image, state, data, capacity) &&
+           replace_file_contents(path, image.data, image.length, lock);
 }

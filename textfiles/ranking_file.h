@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/ranking_state.h"
+#include "platform/file_lock.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
 
@@ -38,8 +39,15 @@ void write_ranking(TextWriter& out, const RankingState& state);
 // (see replace_file_contents). False when the file could not be replaced:
 // it then holds what it held before, except after a failed rewrite in place.
 bool save_ranking(const char* path, const RankingState& state);
-// save_ranking with the file's image formatted in the caller's `image` of
-// `capacity` bytes (kMaxRankingFileSize holds any ranking), so that saves in
-// two threads share nothing. False also when the image does not fit.
+
+// save_ranking for the holder of `lock` on the file (see
+// replace_file_contents with a lock). A holder must save through this one:
+// on Windows the lock keeps the file open, which bars the move of the other.
+bool save_ranking(const char* path, const RankingState& state, FileLock& lock);
+
+// save_ranking for the holder of `lock`, with the file's image formatted in
+// the caller's `image` of `capacity` bytes (kMaxRankingFileSize holds any
+// ranking), so that saves in two threads share nothing. False also when the
+// image does not fit.
 bool save_ranking_in(const char* path, const RankingState& state, unsigned char* image,
-                     std::size_t capacity);
+                     std::size_t capacity, FileLock& lock);

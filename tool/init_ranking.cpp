@@ -18,8 +18,8 @@ InitOutcome init_ranking(const std::string& path) {
     if (!path_exists(path)) {
         auto state = std::make_unique<RankingState>();
         reset_state(*state);
-        outcome =
-            save_ranking(path.c_str(), *state) ? InitOutcome::Created : InitOutcome::WriteFailed;
+        outcome = save_ranking(path.c_str(), *state, lock) ? InitOutcome::Created
+                                                           : InitOutcome::WriteFailed;
     }
     file_lock_close(lock);
     return outcome;

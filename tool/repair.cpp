@@ -33,6 +33,7 @@ struct Repair {
     const GameDirectory& dir;
     const RepairFiles& files;
     ToolOutput& output;
+    FileLock& lock;  // the run's, held on rkg.s
     std::string old_bytes;
     bool mend = false;
     bool loads = false;  // the program loads rkg.s as it is
@@ -66,20 +67,6 @@ void finish_interrupted(Repair& r) {
     if (saved && remove_file(r.files.entering.c_str()))
         r.output.out += "rkg.s.entering: an interrupted repair had entered its results; done\n";
     remove_file(r.files.entered.c_str());
-}
-
-// Leftovers of a save that was killed: the crash-safe save's temporary files.
-void remove_stale_temporaries(const Repair& r) {
-    std::string names[] = {r.files.ranking, r.files.entered, broken_path(r.dir, 1)};
-    for (const std::string& name : names) {
-        char temporary[kPathCapacity];
-        if (path_beside_target(name.c_str(), kTemporarySuffix, temporary)) remove_file(temporary);
-    }
-    for (int n = 2; path_exists(broken_path(r.dir, n - 1)); ++n) {
-        char temporary[kPathCapacity];
-        if (path_beside_target(broken_path(r.dir, n).c_str(), kTemporarySuffix, temporary))
-            remove_file(temporary);
-    }
 }
 
 std::unique_ptr<RankingState> new_state() {
@@ -202,7 +189,9 @@ int carry_out(Repair& r, const std::string& image) {
         return kExitRefused;
     }
     if (r.mend && !set_aside(r)) return kExitRefused;
-    if (!write_file(r.files.ranking, image)) {
+    if (!replace_file_contents(r.files.ranking.c_str(),
+                               reinterpret_cast<const unsigned char*>(image.data()), image.size(),
+                               r.lock)) {
         r.output.err +=
             "rkg.s: cannot be written in " + where + "; nothing was lost: run repair again\n";
         return kExitRefused;
@@ -218,7 +207,6 @@ std::string results_text(int count) {
 
 int repair_locked(Repair& r, bool dry_run) {
     if (!dry_run) finish_interrupted(r);
-    if (!dry_run) remove_stale_temporaries(r);
     if (!read_file_bytes(r.files.ranking, r.old_bytes)) {
         r.output.err += "rkg.s: cannot be read in " + r.dir.name.shown + "\n";
         return kExitRefused;
@@ -303,7 +291,8 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
                           : lock_failure_text(failure, game.name.shown);
         return kExitRefused;
     }
-    Repair r = {game, files, output, {}, false, false, nullptr, {}, "rkg.s.pending", false, 0, 0};
+    Repair r = {game,    files, output,          lock,  {}, false, false,
+                nullptr, {},    "rkg.s.pending", false, 0,  0};
     int status = repair_locked(r, dry_run);
     file_lock_close(lock);
     return status;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # ranking_record where another holds the ranking or the save fails:
 #
-#   record_faults.sh CASE CAPI_CLI PROGRAM
+#   record_faults.sh CASE CAPI_CLI PROGRAM [HOLD_LOCK]
 #
 # record_while_running: runs of the program and records through the C API
 #   on one ranking at the same time; every result of both must be in it.
-# lock_not_had: the test holds rkg.s.lock (flock) past the wait: the record
-#   says RANKING_LOCK_NOT_HAD and rkg.s is unchanged.
+# lock_not_had: HOLD_LOCK (tests/wine/hold_lock.cpp) holds the ranking's
+#   lock as a run does, past the wait: the record says RANKING_LOCK_NOT_HAD,
+#   rkg.s is unchanged, and the result waits in rkg.s.pending.
 # save_failed: every rename fails (strace): RANKING_SAVE_FAILED, rkg.s
 #   unchanged.
 # out_of_memory: the address space is limited (ulimit -v), more each time
@@ -20,7 +21,7 @@ cli=$2
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 
 work=$(mktemp -d)
-trap 'exec 9>&- 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'touch "$work/release" 2>/dev/null; wait; rm -rf "$work"' EXIT
 game=$work/game
 mkdir -p "$game/data"
 printf 'NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg' >"$game/rkg.s"
@@ -59,13 +60,20 @@ record_while_running)
     [ "$(wc -l <"$work/table")" -eq 10 ] || fail "not ten entries: $(cat "$work/table")"
     ;;
 lock_not_had)
-    need_tool flock util-linux
-    exec 9>"$game/rkg.s.lock"
-    flock -n 9 || fail "the test could not take the lock"
+    [ $# -ge 4 ] || fail "no HOLD_LOCK given"
+    "$4" "$game/rkg.s" "$work/ready" "$work/release" &
+    for _ in $(seq 500); do
+        [ -e "$work/ready" ] && break
+        sleep 0.01
+    done
+    [ -e "$work/ready" ] || fail "the test could not take the lock"
     "$cli" record "$game" Ana 1 estandar Facil >"$work/out"
     grep -q '^status 4 rkg.s:0: ' "$work/out" || fail "not RANKING_LOCK_NOT_HAD: $(cat "$work/out")"
-    exec 9>&-
+    touch "$work/release"
+    wait
     unchanged
+    grep -q '^__ultimaPuntuacion=1&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=Facil&$' \
+        "$game/rkg.s.pending" 2>/dev/null || fail "the result is not in rkg.s.pending"
     ;;
 save_failed)
     need_tool strace strace
@@ -77,7 +85,7 @@ save_failed)
     grep -q '^status 5 rkg.s:0: cannot be written$' "$work/out" ||
         fail "not RANKING_SAVE_FAILED: $(cat "$work/out")"
     unchanged
-    [ ! -e "$game/rkg.s.tmp" ] || fail "the temporary file remained"
+    ! compgen -G "$game/rkg.s.tmp*" >/dev/null || fail "a temporary file remained"
     ;;
 out_of_memory)
     said=

@@ -2,7 +2,7 @@
 # Runs one fault case: the program runs in a fresh game directory while its
 # save, its standard output or the directory itself misbehaves.
 #
-#   fault_case.sh CASE PROGRAM
+#   fault_case.sh CASE PROGRAM [TOOL]
 #
 # Every case checks the exit status, the bytes of rkg.s afterwards (the old
 # ones, or the new ranking where the run must succeed) and that the game
@@ -22,6 +22,7 @@ set -u
 case_name=$1
 # Absolute: the program runs inside the game directory.
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+tool=${3:-}
 
 # A sanitizer build's leak check cannot run under strace (ptrace).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -106,7 +107,7 @@ ordinal_of_temp_creation() {
     probe openat
     awk '{ sub(/^[0-9]+ +/, "") }
         /^openat\(/ { n++ }
-        /^openat\(/ && /O_CREAT/ && /O_EXCL/ { print n; exit }' "$work/probe"
+        /^openat\(/ && /rkg[.]s[.]tmp-/ && /O_CREAT/ { print n; exit }' "$work/probe"
 }
 
 # The ordinal among the probe's $1 calls of the first one on the descriptor
@@ -114,7 +115,7 @@ ordinal_of_temp_creation() {
 ordinal_on_descriptor() {
     probe "openat,$1"
     awk -v call="$1(" -v opened="$2" '{ sub(/^[0-9]+ +/, "") }
-        /^openat\(/ && $0 ~ opened { fd = $NF; next }
+        /^openat\(/ { if ($0 ~ opened) fd = $NF; else if ($NF == fd) fd = ""; next }
         index($0, call) == 1 {
             n++
             arg = substr($0, length(call) + 1)
@@ -145,13 +146,7 @@ run_with_fault() {
     fi
 }
 
-temp_file='O_CREAT[|]O_EXCL'
-
-# The unlink call the binary uses to remove an old temporary file.
-unlink_call() {
-    probe '/^unlink'
-    awk '{ sub(/^[0-9]+ +/, "") } /rkg[.]s[.]tmp/ { sub(/\(.*/, ""); print; exit }' "$work/probe"
-}
+temp_file='rkg[.]s[.]tmp-.*O_CREAT'
 
 # The run must end in bounded time: a hang is killed and reported. The trace
 # is dropped: a run reading /dev/zero would trace gigabytes.
@@ -214,7 +209,8 @@ expect_new_file rkg.s.lock
 case $case_name in
     create_temp_enospc | create_temp_eacces | write_enospc | fsync_eio | close_eio | \
         rename_exdev | rename_eio | directory_sync_eio | in_place_reserve_enospc | \
-        in_place_disk_full | planted_temporary | kill_during_save | ranking_fifo | \
+        in_place_disk_full | planted_temporary | kill_during_save | init_killed_at_every_call | \
+        ranking_fifo | \
         ranking_fifo_with_writer | ranking_device)
         need_tool strace strace ;;
 esac
@@ -245,9 +241,11 @@ case $case_name in
         expect_ranking old
         ;;
     close_eio)
+        # The temporary file is closed after its move, its bytes synced: a
+        # failed close changes nothing.
         run_with_fault close EIO "$(ordinal_on_descriptor close "$temp_file")"
-        expect_exit 255
-        expect_ranking old
+        expect_exit 0
+        expect_ranking new
         ;;
     rename_exdev)
         run_with_fault "$(rename_call)" EXDEV
@@ -436,18 +434,15 @@ case $case_name in
         expect_ranking new
         ;;
     planted_temporary)
-        # A link planted under the temporary file's name, which the removal
-        # misses: the write must not follow it to the victim.
+        # A link planted under the older versions' temporary name: nothing
+        # follows it, nothing proves it a leftover, and the save goes on.
         printf 'victim' >"$work/victim"
         ln -s "$work/victim" "$game/rkg.s.tmp"
         list_files "$game" >"$work/files_before"
         expect_new_file rkg.s.lock
-        call=$(unlink_call)
-        [ -n "$call" ] || fail "the traced run removed no old temporary file"
-        run_program strace -f -o "$work/strace" -e trace="$call" -e inject="$call:retval=0" \
-            "$program"
-        expect_exit 255
-        expect_ranking old
+        run_program "$program"
+        expect_exit 0
+        expect_ranking new
         [ "$(cat "$work/victim")" = victim ] || fail "the link's target was written"
         ;;
     kill_during_save)
@@ -459,7 +454,7 @@ case $case_name in
         steps="openat:$(ordinal_of_temp_creation):no
             write:$(ordinal_on_descriptor write "$temp_file"):yes
             fsync:$(ordinal_on_descriptor fsync "$temp_file"):yes
-            close:$(ordinal_on_descriptor close "$temp_file"):yes $(rename_call):1:yes
+            $(rename_call):1:yes close:$(ordinal_on_descriptor close "$temp_file"):no
             fsync:$(ordinal_on_descriptor fsync O_DIRECTORY):no"
         for step in $steps; do
             IFS=: read -r call when left <<<"$step"
@@ -477,17 +472,60 @@ case $case_name in
                 fail "$step: rkg.s is neither the old nor the new ranking"
                 after=new
             fi
-            if [ "$left" = yes ] && [ ! -f "$game/rkg.s.tmp" ]; then
-                fail "$step: no temporary file was left to remove"
+            leftovers=$(list_files "$game" | grep -c '^f ./rkg[.]s[.]tmp-')
+            if [ "$left" = yes ] && [ "$leftovers" -ne 1 ]; then
+                fail "$step: $leftovers temporary files left, expected the one to remove"
             fi
-            list_files "$game" | grep -vx 'f ./rkg.s.tmp' >"$work/files_killed"
+            list_files "$game" | grep -v '^f ./rkg[.]s[.]tmp-' >"$work/files_killed"
             cmp -s "$work/files_before" "$work/files_killed" ||
-                fail "$step: files other than rkg.s.tmp left: $(cat "$work/files_killed")"
+                fail "$step: files other than a temporary file left: $(cat "$work/files_killed")"
             run_program "$program"
             [ "$status" -eq 0 ] || fail "$step: the next run exited $status"
             expect_ranking "$after"
             expect_same_files
         done
+        ;;
+    init_killed_at_every_call)
+        # `ranking-tool init` killed at each of its system calls, one after
+        # the other: rkg.s is then missing or the whole empty ranking, never
+        # an empty file; init again succeeds where it is missing, and leaves
+        # no temporary file.
+        [ -n "$tool" ] || skip "the build has no ranking-tool"
+        list_files "$game" >"$work/files_before"
+        empty='NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg'
+        mkdir "$work/init_probe"
+        strace -f -o "$work/probe" "$tool" init "$work/init_probe" </dev/null >/dev/null 2>&1
+        # Each call as NAME:ORDINAL, its ordinal among the calls of its name.
+        steps=$(awk '{ sub(/^[0-9]+ +/, "") }
+            /^(<|\+\+\+|---)/ || !/^[a-z_0-9]+\(/ { next }
+            { name = $0; sub(/\(.*/, "", name); if (name == "exit_group" || name == "execve") next
+              print name ":" ++seen[name] }' "$work/probe")
+        [ -n "$steps" ] || fail "the traced init showed no calls"
+        count=0
+        for step in $steps; do
+            IFS=: read -r call when <<<"$step"
+            rm -rf "$work/init_game"
+            mkdir "$work/init_game"
+            strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$when" \
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1
+            status=$?
+            [ "$status" -eq 137 ] || { fail "$step: exit status $status, expected a kill (137)"; continue; }
+            count=$((count + 1))
+            ranking=$work/init_game/rkg.s
+            if [ -e "$ranking" ]; then
+                [ "$(cat "$ranking")" = "$empty" ] || fail "$step: rkg.s holds '$(head -c 80 "$ranking")'"
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1
+                [ $? -eq 1 ] || fail "$step: init over the whole rkg.s did not refuse"
+            else
+                "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1 ||
+                    fail "$step: init again failed"
+                [ "$(cat "$ranking" 2>/dev/null)" = "$empty" ] ||
+                    fail "$step: init again did not make the empty ranking"
+            fi
+            left=$(list_files "$work/init_game" | grep -c 'rkg[.]s[.]tmp')
+            [ "$left" -eq 0 ] || fail "$step: $left temporary files left after init again"
+        done
+        echo "init killed at each of $count system calls"
         ;;
     ranking_fifo | ranking_fifo_with_writer | ranking_device)
         # Refused at once, before the result file is looked at, and with no
@@ -542,8 +580,8 @@ esac
 # A run whose save failed keeps its result in rkg.s.pending; on a full disk
 # it may not get it in. Nothing else may be there.
 case $case_name in
-    create_temp_enospc | fsync_eio | close_eio | rename_exdev | rename_eio | \
-        ranking_not_writable | in_place_reserve_enospc | planted_temporary)
+    create_temp_enospc | fsync_eio | rename_exdev | rename_eio | \
+        ranking_not_writable | in_place_reserve_enospc)
         pending=required ;;
     disk_full | in_place_disk_full) pending=allowed ;;
     *) pending=none ;;

@@ -47,8 +47,10 @@ calls_under_lock() {
             name = substr($0, 1, index($0, "(") - 1)
             count[name]++
             if (name == "flock" && /LOCK_UN/) locked = 0
+            if (name == "fcntl" && /F_OFD_SETLK/ && /F_UNLCK/) locked = 0
             if (locked) print name ":" count[name]
             if (name == "flock" && /LOCK_EX/ && / = 0$/) locked = 1
+            if (name == "fcntl" && /F_OFD_SETLK/ && /F_WRLCK/ && / = 0$/) locked = 1
         }' "$1"
 }
 

@@ -132,6 +132,55 @@ TEST_F(LockTest, FileItselfIsLockedWhereNoLockFileCanBeMade) {
     file_lock_close(second);
 }
 
+// A holder that could open no lock file and one that could must still
+// exclude each other: both need the file itself, one exclusively.
+TEST_F(LockTest, HolderOfTheFileItselfAndHolderOfTheLockFileExcludeEachOther) {
+    make_directory(lock_name);
+    FileLock without_lock_file;
+    FileLock with_lock_file;
+    OpenFailure failure;
+    ASSERT_TRUE(file_lock_open(without_lock_file, path, failure));
+    ASSERT_FALSE(without_lock_file.on_lock_file);
+    ASSERT_EQ(file_lock_try(without_lock_file), LockTry::Taken);
+    remove_directory(lock_name);
+    ASSERT_TRUE(file_lock_open(with_lock_file, path, failure));
+    ASSERT_TRUE(with_lock_file.on_lock_file);
+    EXPECT_EQ(file_lock_try(with_lock_file), LockTry::Busy);
+    file_lock_close(without_lock_file);
+    EXPECT_EQ(file_lock_try(with_lock_file), LockTry::Taken);
+#ifndef _WIN32
+    // And the other way round: the lock file gives way to a directory while
+    // its holder works (Windows keeps a name that is open).
+    std::remove(lock_name.c_str());
+    make_directory(lock_name);
+    ASSERT_TRUE(file_lock_open(without_lock_file, path, failure));
+    ASSERT_FALSE(without_lock_file.on_lock_file);
+    EXPECT_EQ(file_lock_try(without_lock_file), LockTry::Busy);
+    file_lock_close(with_lock_file);
+    EXPECT_EQ(file_lock_try(without_lock_file), LockTry::Taken);
+    file_lock_close(without_lock_file);
+#endif
+    file_lock_close(with_lock_file);
+}
+
+#ifndef _WIN32
+// Under umask 077 the first run would make a lock file that nobody else may
+// open: it gets the file's permission bits instead.
+TEST_F(LockTest, NewLockFileTakesTheFilesPermissionBits) {
+    ASSERT_EQ(chmod(path, 0664), 0);
+    mode_t old_mask = umask(077);
+    FileLock lock;
+    OpenFailure failure;
+    bool opened = file_lock_open(lock, path, failure);
+    umask(old_mask);
+    ASSERT_TRUE(opened);
+    file_lock_close(lock);
+    struct stat info;
+    ASSERT_EQ(stat(lock_name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+#endif
+
 TEST(PathBesideTarget, NamedAfterThePathInTheTargetsFolder) {
     char out[kPathCapacity];
     ASSERT_TRUE(path_beside_target("rkg.s", ".lock", out));
@@ -206,7 +255,7 @@ class RunLockTest : public LockTest {
         file_lock_close(holder);
         LockTest::TearDown();
     }
-    FileLock holder = {-1, false, false};
+    FileLock holder = closed_file_lock();
 };
 
 TEST_F(RunLockTest, FreeLockIsTakenWithoutWaiting) {

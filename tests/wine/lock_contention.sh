@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Processes contend for the lock of one ranking. While another process holds
 # it, a run waits, and enters its result once the lock is let go; runs
-# started together all enter theirs.
+# started together all enter theirs, also where a directory stands at the
+# lock file's name (the runs then lock rkg.s itself and rewrite it in place).
 #
 #   lock_contention.sh HOLD_LOCK_COMMAND... -- RANKING_COMMAND...
 set -u
@@ -62,7 +63,7 @@ fi
 
 # Runs at once on the same result: each must add its entry. A large ranking
 # makes each run long enough to overlap the others.
-runs=4
+runs=8
 big_ranking() {
     awk -v entries="$1" 'BEGIN {
         printf "NUMCATESTR=1000&REST0=Facil"
@@ -72,23 +73,29 @@ big_ranking() {
         printf "NUMCATDESR=0&ZZ=dfg"
     }'
 }
-big_ranking 0 >"$game/rkg.s"
-big_ranking "$runs" >"$work/expected"
-pids=()
-for _ in $(seq "$runs"); do
-    run_ranking &
-    pids+=($!)
-done
-for pid in "${pids[@]}"; do
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "a run of $runs at once exited $status"
-done
-cmp -s "$work/expected" "$game/rkg.s" ||
-    fail "$runs runs at once: $(grep -o 'Ana~150' "$game/rkg.s" | wc -l) entries of $runs entered"
+runs_at_once() {
+    big_ranking 0 >"$game/rkg.s"
+    big_ranking "$runs" >"$work/expected"
+    pids=()
+    for _ in $(seq "$runs"); do
+        run_ranking &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        status=0
+        wait "$pid" || status=$?
+        [ "$status" -eq 0 ] || fail "$1: a run of $runs at once exited $status"
+    done
+    cmp -s "$work/expected" "$game/rkg.s" ||
+        fail "$1: $runs runs at once: $(grep -o 'Ana~150' "$game/rkg.s" | wc -l) entries of $runs entered"
+    files=$(cd "$game" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock " ] || fail "$1: files left: $files"
+}
+runs_at_once "lock file"
+rm -f "$game/rkg.s.lock"
+mkdir "$game/rkg.s.lock"
+runs_at_once "a directory at rkg.s.lock"
+[ -d "$game/rkg.s.lock" ] || fail "rkg.s.lock is no longer the directory"
 
-files=$(cd "$game" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
-[ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock " ] || fail "files left: $files"
-
-[ "$failures" -eq 0 ] && echo "lock held: the run waited, then entered its result; $runs runs at once all entered theirs"
+[ "$failures" -eq 0 ] && echo "lock held: the run waited, then entered its result; $runs runs at once all entered theirs, with a lock file and with a directory in its place"
 exit "$failures"

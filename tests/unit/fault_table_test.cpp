@@ -1,0 +1,395 @@
+// The save and the locked run with each of their system calls failing in
+// turn, through a system-call table whose N-th call fails, for every N, and
+// then with the run killed at that call: the result must tell the truth,
+// rkg.s must be old or new byte for byte (never absent where it was, never
+// there empty), and after the next run no temporary file may remain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+#include "platform/file_replace.h"
+#include "platform/system_calls.h"
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The calls made so far, and the chosen one (0: none). It fails, or, with
+// g_kill, the process is killed at it: the test jumps back out of the run
+// and closes what the run held open, as the system would.
+int g_calls = 0;
+int g_fail_at = 0;
+bool g_kill = false;
+std::jmp_buf g_killed;
+std::vector<std::intptr_t> g_open;  // descriptors or handles
+std::vector<std::intptr_t> g_listings;
+
+bool hit() {
+    if (++g_calls != g_fail_at) return false;
+    if (g_kill) std::longjmp(g_killed, 1);
+    return true;
+}
+
+void forget(std::vector<std::intptr_t>& held, std::intptr_t item) {
+    held.erase(std::remove(held.begin(), held.end(), item), held.end());
+}
+
+const SystemCalls& real() {
+    return system_calls();
+}
+
+template <typename T>
+T fault(T value) {
+#ifdef _WIN32
+    SetLastError(ERROR_GEN_FAILURE);
+#endif
+    errno = EIO;
+    return value;
+}
+
+// A call that fails does nothing, except a close: that one closes, then
+// reports a failure, as the systems do.
+#define FAILING(member, value)                                                            \
+    calls.member = [](auto... a) {                                                        \
+        return hit() ? fault(decltype(real().member(a...))(value)) : real().member(a...); \
+    }
+// The same for a call that opens or closes what a kill must close.
+#define OPENING(member, held, value, failed)                             \
+    calls.member = [](auto... a) {                                       \
+        if (hit()) return fault(decltype(real().member(a...))(value));   \
+        auto result = real().member(a...);                               \
+        if (result != (failed)) held.push_back((std::intptr_t)(result)); \
+        return result;                                                   \
+    }
+#define CLOSING(member, held, value)                              \
+    calls.member = [](auto item, auto... a) {                     \
+        bool failing = hit();                                     \
+        forget(held, (std::intptr_t)(item));                      \
+        auto result = real().member(item, a...);                  \
+        return failing ? fault(decltype(result)(value)) : result; \
+    }
+
+SystemCalls failing_calls() {
+    SystemCalls calls = real();
+#ifdef _WIN32
+    OPENING(create_file, g_open, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
+    CLOSING(close_handle, g_open, FALSE);
+    FAILING(get_file_type, FILE_TYPE_UNKNOWN);
+    FAILING(get_file_attributes, INVALID_FILE_ATTRIBUTES);
+    FAILING(get_file_information, FALSE);
+    FAILING(get_file_size, FALSE);
+    FAILING(set_file_pointer, FALSE);
+    FAILING(set_end_of_file, FALSE);
+    FAILING(write_file, FALSE);
+    FAILING(flush_file_buffers, FALSE);
+    FAILING(set_file_information, FALSE);
+    FAILING(move_file, FALSE);
+    FAILING(lock_file, FALSE);
+    FAILING(unlock_file, FALSE);
+    OPENING(find_first_file, g_listings, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
+    FAILING(find_next_file, FALSE);
+    CLOSING(find_close, g_listings, FALSE);
+#else
+    OPENING(open, g_open, -1, -1);
+    CLOSING(close, g_open, -1);
+    FAILING(stat, -1);
+    FAILING(lstat, -1);
+    FAILING(fstat, -1);
+    FAILING(fcntl_int, -1);
+    FAILING(fcntl_lock, -1);
+    FAILING(flock, -1);
+    FAILING(write, -1);
+    FAILING(fsync, -1);
+    FAILING(ftruncate, -1);
+    FAILING(fallocate, -1);
+    FAILING(posix_fallocate, EIO);
+    FAILING(fchown, -1);
+    FAILING(fchmod, -1);
+    FAILING(rename, -1);
+    FAILING(unlink, -1);
+    OPENING(opendir, g_listings, nullptr, nullptr);
+    FAILING(readdir, nullptr);
+    CLOSING(closedir, g_listings, -1);
+    FAILING(realpath, nullptr);
+#endif
+    return calls;
+}
+
+const SystemCalls kFailing = failing_calls();
+
+const std::string kOld = "NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=0&ZZ=dfg";
+const std::string kNew = "NUMCATESTR=1&REST0=Facil$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg";
+
+std::vector<std::string> names_in(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return names;
+    for (struct dirent* entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    bytes.clear();
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.append(chunk, n);
+    std::fclose(f);
+    return true;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+const unsigned char* data_of(const std::string& bytes) {
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+enum class Scenario {
+    Save,       // a save with no lock
+    LockedRun,  // the run's lock taken, the save, the lock let go
+    InitNew,    // the same for a file that does not exist yet
+    // A directory at the lock file's name: the file itself is locked, and
+    // still replaced by the move. Windows rewrites it in place instead, where
+    // a failed write damages it: the table leaves that out there.
+    FallbackRun,
+};
+
+const char* name_of(Scenario scenario) {
+    switch (scenario) {
+        case Scenario::Save:
+            return "Save";
+        case Scenario::LockedRun:
+            return "LockedRun";
+        case Scenario::InitNew:
+            return "InitNew";
+        case Scenario::FallbackRun:
+            return "FallbackRun";
+    }
+    return "?";
+}
+
+void PrintTo(Scenario scenario, std::ostream* out) {
+    *out << name_of(scenario);
+}
+
+const Scenario kScenarios[] = {
+    Scenario::Save,
+    Scenario::LockedRun,
+    Scenario::InitNew,
+#ifndef _WIN32
+    Scenario::FallbackRun,
+#endif
+};
+
+// One attempt through `calls`: true when it reports success.
+bool attempt(Scenario scenario, const SystemCalls& calls, const char* path) {
+    if (scenario == Scenario::Save)
+        return replace_file_contents(calls, path, data_of(kNew), kNew.size());
+    FileLock lock;
+    OpenFailure failure;
+    bool opened = scenario == Scenario::InitNew ? file_lock_open_for_new(calls, lock, path, failure)
+                                                : file_lock_open(calls, lock, path, failure);
+    if (!opened) return false;
+    bool ok = file_lock_try(lock) == LockTry::Taken &&
+              replace_file_contents(path, data_of(kNew), kNew.size(), lock);
+    file_lock_close(lock);
+    return ok;
+}
+
+class FaultTable : public ::testing::TestWithParam<Scenario> {
+   protected:
+    void SetUp() override {
+        // A parameterised suite's name holds a slash.
+        directory = test_file_name("folder");
+        std::replace(directory.begin(), directory.end(), '/', '_');
+        clear();
+#ifdef _WIN32
+        _mkdir(directory.c_str());
+#else
+        mkdir(directory.c_str(), 0700);
+#endif
+        path = directory + "/rkg.s";
+    }
+    void TearDown() override {
+        clear();
+    }
+    void clear() {
+        for (const std::string& name : names_in(directory)) {
+            std::string entry = directory + "/" + name;
+            if (std::remove(entry.c_str()) != 0) rmdir(entry.c_str());
+        }
+        rmdir(directory.c_str());
+    }
+    void seed() {
+        for (const std::string& name : names_in(directory))
+            std::remove((directory + "/" + name).c_str());
+        if (GetParam() != Scenario::InitNew) write_file(path, kOld);
+#ifndef _WIN32
+        if (GetParam() == Scenario::FallbackRun) mkdir((path + ".lock").c_str(), 0700);
+#endif
+    }
+    std::string directory;
+    std::string path;
+};
+
+enum class Outcome { Succeeded, Failed, Killed };
+
+// What the system closes when a process ends.
+void close_what_the_run_held() {
+#ifdef _WIN32
+    for (std::intptr_t handle : g_open)
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
+    for (std::intptr_t search : g_listings)
+        FindClose(reinterpret_cast<HANDLE>(search));
+#else
+    for (std::intptr_t fd : g_open)
+        close(static_cast<int>(fd));
+    for (std::intptr_t listing : g_listings)
+        closedir(reinterpret_cast<DIR*>(listing));
+#endif
+    g_open.clear();
+    g_listings.clear();
+}
+
+// One attempt whose call `n` fails or, with `kill`, ends the run there.
+Outcome run_with_call(Scenario scenario, const char* path, int n, bool kill) {
+    g_calls = 0;
+    g_fail_at = n;
+    g_kill = kill;
+    g_open.clear();
+    g_listings.clear();
+    if (setjmp(g_killed) != 0) {
+        close_what_the_run_held();
+        g_fail_at = 0;
+        g_kill = false;
+        return Outcome::Killed;
+    }
+    bool ok = attempt(scenario, kFailing, path);
+    g_fail_at = 0;
+    g_kill = false;
+    return ok ? Outcome::Succeeded : Outcome::Failed;
+}
+
+TEST_P(FaultTable, EveryCallFailedOrKilledLeavesTheFileOldOrNewAndNoTemporaryFile) {
+    Scenario scenario = GetParam();
+    // Counting the calls of a run in which none fails.
+    seed();
+    ASSERT_EQ(run_with_call(scenario, path.c_str(), 0, false), Outcome::Succeeded);
+    int total = g_calls;
+    ASSERT_GT(total, 3);
+    std::vector<std::string> after_clean = names_in(directory);
+
+    for (int n = 1; n <= total; ++n) {
+        for (bool kill : {false, true}) {
+            seed();
+            Outcome outcome = run_with_call(scenario, path.c_str(), n, kill);
+            std::string bytes;
+            bool present = read_file(path, bytes);
+            std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
+                               (kill ? " killed the run" : " failed") + ", rkg.s is " +
+                               (present ? "'" + bytes + "'" : "missing");
+            if (outcome == Outcome::Succeeded) {
+                EXPECT_TRUE(present && bytes == kNew) << what << ", the run succeeded";
+            } else if (scenario == Scenario::InitNew) {
+                // Never there empty, nor half written.
+                EXPECT_TRUE(!present || bytes == kNew) << what;
+            } else if (outcome == Outcome::Failed) {
+                EXPECT_TRUE(present && bytes == kOld) << what << ", the run failed";
+            } else {
+                EXPECT_TRUE(present && (bytes == kOld || bytes == kNew)) << what;
+            }
+            // The next run, with every call real, succeeds and leaves nothing.
+            Scenario next =
+                scenario == Scenario::InitNew && present ? Scenario::LockedRun : scenario;
+            ASSERT_TRUE(attempt(next, real(), path.c_str())) << what;
+            EXPECT_EQ(names_in(directory), after_clean) << what << "; then the next run";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultTable, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& run) {
+                             return std::string(name_of(run.param));
+                         });
+
+// Another save's temporary file, locked as a save locks its own, must
+// survive a save; one whose writer is gone (nothing holds its lock) is
+// removed, and so is the one name of older versions.
+class Leftovers : public FaultTable {};
+
+#ifdef _WIN32
+struct HeldFile {
+    HANDLE file;
+    explicit HeldFile(const std::string& path) {
+        file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED range = {};
+        range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+        EXPECT_TRUE(
+            LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+    }
+    ~HeldFile() { CloseHandle(file); }
+};
+#else
+struct HeldFile {
+    int fd;
+    explicit HeldFile(const std::string& path) {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(kLockOffset);
+        range.l_len = 1;
+        EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+    }
+    ~HeldFile() { close(fd); }
+};
+#endif
+
+TEST_P(Leftovers, OnlyThoseOfEndedSavesAreRemoved) {
+    seed();
+    write_file(path + ".tmp-1-abandoned", "half");
+    write_file(path + ".tmp", "older version's");
+    write_file(path + ".tmpx", "not a temporary file");
+    HeldFile live(path + ".tmp-2-being-written");
+    ASSERT_TRUE(attempt(GetParam(), real(), path.c_str()));
+    std::vector<std::string> expected = {"rkg.s", "rkg.s.tmp-2-being-written", "rkg.s.tmpx"};
+    if (GetParam() == Scenario::LockedRun) expected.insert(expected.begin() + 1, "rkg.s.lock");
+    EXPECT_EQ(names_in(directory), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Leftovers, ::testing::Values(Scenario::Save, Scenario::LockedRun),
+                         [](const ::testing::TestParamInfo<Scenario>& run) {
+                             return std::string(name_of(run.param));
+                         });
+
+}  // namespace
