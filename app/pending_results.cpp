@@ -154,8 +154,9 @@ bool next_pending_record(const unsigned char* data, std::size_t size, std::size_
         if (end == size) break;
         if (size - end >= kKeyLength && std::memcmp(data + end, kKey, kKeyLength) == 0) break;
     }
-    record.start = offset;
-    record.length = end - offset;
+    std::size_t start = offset;
+    record.start = start;
+    record.length = end - start;
     record.whole = false;
     offset = end;
     if (data[end - 1] != kRecordEnd) return true;
@@ -163,7 +164,7 @@ bool next_pending_record(const unsigned char* data, std::size_t size, std::size_
     TextReader stream;
     TextWriter trace;
     text_writer_init_discard(trace, scratch, sizeof scratch);
-    text_reader_over_memory(stream, data + record.start, record.length - 1);
+    text_reader_over_memory(stream, data + start, end - start - 1);
     LoadRefusal refusal = kNoRefusal;
     record.result = GameResult{};
     // Whole: all four keys, and nothing after the category's "&".

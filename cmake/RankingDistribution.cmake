@@ -38,6 +38,11 @@ install(TARGETS ${ranking_programs} RUNTIME DESTINATION ${ranking_bin_dir})
 install(FILES ${ranking_SOURCE_DIR}/README.md ${ranking_SOURCE_DIR}/LICENSE
   DESTINATION ${ranking_doc_dir})
 install(DIRECTORY ${ranking_SOURCE_DIR}/examples/game DESTINATION ${ranking_example_dir})
+# The README links to these: an unpacked archive keeps the links working.
+set(ranking_documents development.md editing.md integration.md library.md locking.md
+  ranking.schema.json repair.md windows.md)
+list(TRANSFORM ranking_documents PREPEND ${ranking_SOURCE_DIR}/docs/)
+install(FILES ${ranking_documents} DESTINATION ${ranking_doc_dir}/docs)
 
 set(CPACK_PACKAGE_NAME ranking)
 set(CPACK_PACKAGE_VENDOR ${RANKING_COMPANY})
