@@ -22,14 +22,23 @@ std::unique_ptr<RankingState> empty_state() {
     return state;
 }
 
-// The folder the game writes its result into. True when it is there now.
-bool ensure_data_folder(const GameDirectory& dir, ToolOutput& output) {
+std::string already_there(const std::string& where) {
+    return "rkg.s: already exists in " + where + "; init does not replace it\n";
+}
+
+}  // namespace
+
+bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& output) {
     std::string path = join_path(dir.path, kDataFolder);
     if (is_directory(path)) return true;
     const std::string& where = dir.name.shown;
     if (path_exists(path)) {
         output.err += "data: not a directory (in " + where + ")\n";
         return false;
+    }
+    if (dry_run) {
+        output.out += "dry run, nothing written: data would be created in " + where + "\n";
+        return true;
     }
     std::string reason;
     if (!make_directory(path, reason)) {
@@ -39,12 +48,6 @@ bool ensure_data_folder(const GameDirectory& dir, ToolOutput& output) {
     output.out += "data: created in " + where + "\n";
     return true;
 }
-
-std::string already_there(const std::string& where) {
-    return "rkg.s: already exists in " + where + "; init does not replace it\n";
-}
-
-}  // namespace
 
 int show_command(const std::string& dir, bool json, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
@@ -98,7 +101,7 @@ int init_command(const std::string& dir, ToolOutput& output) {
         output.err += already_there(where);
         return kExitRefused;
     }
-    if (!ensure_data_folder(game, output)) return kExitRefused;
+    if (!ensure_data_folder(game, false, output)) return kExitRefused;
     switch (init_ranking(path)) {
         case InitOutcome::Created:
             output.out += "rkg.s: created in " + where + ", both tables empty\n";

@@ -1,12 +1,14 @@
-// The three commands of ranking-tool. Each takes the game directory as the
-// user gave it (empty for the current one), fills `output` and returns the
-// exit code.
+// The looking commands of ranking-tool and what the others share. Each
+// takes the game directory as the user gave it (empty for the current one),
+// fills `output` and returns the exit code.
 #pragma once
 
 #include <string>
 
+#include "tool/game_files.h"
+
 constexpr int kExitSuccess = 0;
-constexpr int kExitRefused = 1;  // a file refused or missing, or init finding an rkg.s
+constexpr int kExitRefused = 1;  // a file refused or missing, a change refused, ...
 constexpr int kExitUsage = 2;
 
 struct ToolOutput {
@@ -22,6 +24,11 @@ int show_command(const std::string& dir, bool json, ToolOutput& output);
 // Loads rkg.s and data/dump.s as a run would, without waiting, and says what
 // the next run would do; or the first refusal.
 int check_command(const std::string& dir, ToolOutput& output);
+
+// Makes the folder the game writes its result into when it is missing (with
+// dry_run, only says it would). False when something else has its name or it
+// cannot be made; `output` says so.
+bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& output);
 
 // Writes an empty rkg.s, and makes data/ when missing; never replaces an
 // rkg.s.

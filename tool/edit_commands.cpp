@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kDataFolder = "data";
-
 // "; the 2 categories after it move up", or nothing when it was the last.
 std::string categories_after(const RankTable& table, int slot) {
     int after = table.category_count - 1 - slot;
@@ -257,28 +255,6 @@ bool empty_tables(RankingState& state, bool loaded, void* context) {
                    " by an empty ranking (it held: " + ranking_words(state, loaded) + ")\n";
     state.standard.category_count = 0;
     state.non_standard.category_count = 0;
-    return true;
-}
-
-// The folder the game writes its result into; made when missing.
-bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& output) {
-    std::string path = join_path(dir.path, kDataFolder);
-    if (is_directory(path)) return true;
-    const std::string& where = dir.name.shown;
-    if (path_exists(path)) {
-        output.err += "data: not a directory (in " + where + ")\n";
-        return false;
-    }
-    std::string reason;
-    if (dry_run) {
-        output.out += "dry run, nothing written: data would be created in " + where + "\n";
-        return true;
-    }
-    if (!make_directory(path, reason)) {
-        output.err += "data: cannot be created in " + where + ": " + reason + "\n";
-        return false;
-    }
-    output.out += "data: created in " + where + "\n";
     return true;
 }
 
