@@ -147,7 +147,11 @@ RANKING_API ranking_status ranking_predict(const ranking* handle, const ranking_
  * the same insertion, the same crash-safe save, byte for byte what the
  * program writes; no trace, and data/dump.s is not read. On RANKING_OK,
  * *placement says where the result went (rank 0: below a full ten or no
- * room, rkg.s rewritten all the same, as the program does). */
+ * room, rkg.s rewritten all the same, as the program does). Where a run
+ * would keep its result in rkg.s.pending (RANKING_REFUSED,
+ * RANKING_LOCK_NOT_HAD, RANKING_SAVE_FAILED), so does this, with the game
+ * type written as "estandar" or "otro" for its table; `ranking-tool repair`
+ * enters it later. */
 RANKING_API ranking_status ranking_record(const char* dir, const ranking_result* result,
                                           ranking_placement* placement, ranking_diagnostic* diag);
 
