@@ -1,4 +1,4 @@
-// ranking-tool: looks at, checks and starts the ranking of a game directory.
+// ranking-tool: looks at, checks, repairs and edits the ranking of a game directory.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -188,7 +188,8 @@ bool write_all(const std::string& text, std::FILE* stream) {
 
 // CLI11 reports a usage error, and asks for help or the version, by throwing.
 int parse_and_run(const std::vector<std::string>& arguments) {
-    CLI::App app("Looks at, checks and starts the ranking of a game directory.", "ranking-tool");
+    CLI::App app("Looks at, checks, repairs and edits the ranking of a game directory.",
+                 "ranking-tool");
     // Options are -x and --long on every system, so that a DIR such as
     // "/games/x" is a path on Windows too. Before any subcommand: they copy it.
     app.allow_windows_style_options(false);
