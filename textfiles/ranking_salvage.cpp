@@ -270,6 +270,32 @@ std::int64_t read_count(Salvager& s, const TableFormat& format, std::size_t from
     return -1;
 }
 
+// Where the next table's count key is from `from` on; the end for the last
+// table.
+std::size_t next_table_at(const Salvager& s, const TableFormat& format, std::size_t from) {
+    if (format.next_count_key == nullptr) return s.size;
+    return find_key(s.data, s.size, from, format.next_count_key);
+}
+
+// read_category as the program reads it, which may run past the next
+// table's count key (a player name can hold one); kept when it reads whole
+// and the program would still find that key after it. Otherwise, the
+// category is read again within `next_table`, so that a broken one does not
+// swallow the next table.
+std::size_t read_category_within(Salvager& s, const TableFormat& format, RankTable& table,
+                                 std::size_t key, std::size_t next_table, bool& faulted) {
+    int notes = s.report.note_count;
+    int left_out = s.report.notes_left_out;
+    int categories = table.category_count;
+    std::size_t next = read_category(s, format, table, key, s.size, faulted);
+    if (next <= next_table) return next;
+    if (!faulted && next_table_at(s, format, next) < s.size) return next;
+    s.report.note_count = notes;
+    s.report.notes_left_out = left_out;
+    table.category_count = categories;
+    return read_category(s, format, table, key, next_table, faulted);
+}
+
 // Salvages one table from `from`; returns where the next table begins.
 std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t from,
                           RankTable& table) {
@@ -277,14 +303,14 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
     table.category_count = 0;
     std::size_t at = from;
     std::int64_t count = read_count(s, format, from, at);
-    std::size_t limit = s.size;
-    if (format.next_count_key != nullptr)
-        limit = find_key(s.data, s.size, at, format.next_count_key);
     std::size_t count_at = at;
     int keys = 0;
     std::size_t past_count = 0;
     bool after_fault = false;
     for (;;) {
+        // The table ends at the first count key of the next one that no
+        // category read takes in.
+        std::size_t limit = next_table_at(s, format, at);
         std::size_t key = find_key(s.data, limit, at, format.index.key);
         SalvageNote* last =
             s.report.note_count > 0 ? &s.report.notes[s.report.note_count - 1] : nullptr;
@@ -295,9 +321,12 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
         } else if (!after_fault) {
             note_skipped(s, at, key);
         }
-        if (key == limit) break;
+        if (key == limit) {
+            at = limit;
+            break;
+        }
         if (keys++ == count) past_count = key + 1;
-        at = read_category(s, format, table, key, limit, after_fault);
+        at = read_category_within(s, format, table, key, limit, after_fault);
     }
     if (count >= 0 && count != keys) {
         SalvageNote note = new_note(s, SalvageNoteKind::CountDiffers, count_at);
@@ -306,7 +335,7 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
         note.other = past_count;
         add(s, note);
     }
-    return limit;
+    return at;
 }
 
 // Orders names as names_equal compares them: a-z taken as A-Z.
