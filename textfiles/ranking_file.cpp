@@ -209,12 +209,6 @@ bool format_image(TextWriter& image, const RankingState& state, unsigned char* d
 
 }  // namespace
 
-bool save_ranking(const char* path, const RankingState& state) {
-    TextWriter image;
-    return format_image(image, state, g_image, sizeof g_image) &&
-           replace_file_contents(path, image.data, image.length);
-}
-
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
     return save_ranking_in(path, state, g_image, sizeof g_image, lock);
 }

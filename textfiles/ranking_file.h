@@ -36,13 +36,10 @@ bool load_ranking(const char* path, RankingState& state, TextWriter& trace, Load
 void write_ranking(TextWriter& out, const RankingState& state);
 
 // Formats the whole file in memory, then replaces the file at `path` with it
-// (see replace_file_contents). False when the file could not be replaced:
-// it then holds what it held before, except after a failed rewrite in place.
-bool save_ranking(const char* path, const RankingState& state);
-
-// save_ranking for the holder of `lock` on the file (see
-// replace_file_contents with a lock). A holder must save through this one:
-// on Windows the lock keeps the file open, which bars the move of the other.
+// for the holder of `lock` on it (see replace_file_contents with a lock): on
+// Windows the lock keeps the file open, which bars any other move. False
+// when the file could not be replaced: it then holds what it held before,
+// except after a failed rewrite in place.
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock);
 
 // save_ranking for the holder of `lock`, with the file's image formatted in

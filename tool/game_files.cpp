@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/paths.h"
+#include "app/ranking_edit.h"
 #include "platform/target_path.h"
 #include "platform/text_stream.h"
 #include "textfiles/game_result_file.h"
@@ -115,18 +117,14 @@ bool load_result_file(const GameDirectory& dir, RankingState& state, std::string
 }
 
 bool read_file_bytes(const std::string& path, std::string& bytes, std::size_t limit) {
+    // The size first: a file past the limit is not read at all.
     long long size = stored_size(path);
     if (size < 0 || static_cast<unsigned long long>(size) > limit) return false;
-    std::FILE* file = open_for_reading(path.c_str());
-    if (file == nullptr) return false;
-    bytes.clear();
-    char chunk[64 * 1024];
-    for (std::size_t n;
-         bytes.size() <= limit && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, n);
-    bool ok = std::ferror(file) == 0 && bytes.size() <= limit;
-    std::fclose(file);
-    return ok;
+    std::vector<unsigned char> stored;
+    OpenFailure failure = OpenFailure::None;
+    if (!read_file_bytes(path.c_str(), stored, failure) || stored.size() > limit) return false;
+    bytes.assign(stored.begin(), stored.end());
+    return true;
 }
 
 std::string beside_ranking(const GameDirectory& dir, const char* suffix) {

@@ -27,8 +27,9 @@ bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::strin
 // load_ranking_file.
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report);
 
-// Reads the whole file at `path` into `bytes`. False when it cannot be opened
-// or read, or holds more than `limit` bytes.
+// Reads the whole regular file at `path` into `bytes` (read_file_bytes of
+// app/ranking_edit.h, as a string). False when it cannot be opened or read,
+// or holds more than `limit` bytes.
 bool read_file_bytes(const std::string& path, std::string& bytes,
                      std::size_t limit = static_cast<std::size_t>(-1));
 

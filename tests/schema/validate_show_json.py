@@ -14,7 +14,7 @@ expected, is shown with `show --json`; each one the tool loads must
 validate, each one it refuses must be refused with exit 1.
 The tool runs under its emulator, when there is one, in a scratch game
 directory with no DIR argument, so that no host path has to pass through the
-emulator. A build without the tool gives no TOOL: the check is skipped (77).
+emulator.
 """
 import copy
 import json
@@ -188,9 +188,6 @@ def main(argv):
     elif mode in ("tool-cases", "e2e-rankings") and "--" in argv[4:]:
         split = argv.index("--", 4)
         emulator, tool = argv[4:split], argv[split + 1:]
-        if not tool:
-            print("skipped: the build has no ranking-tool")
-            return 77
         check = check_tool_cases if mode == "tool-cases" else check_e2e_rankings
         failures = check(validator, argv[3], emulator + tool)
     else:
