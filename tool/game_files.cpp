@@ -1,7 +1,6 @@
 #include "tool/game_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
