@@ -67,6 +67,25 @@ bool same_kind(TableKind kind, const char* game_type) {
     return is_standard(game_type) == (kind != TableKind::NonStandard);
 }
 
+bool starts_with_score_key(const unsigned char* data, std::size_t size) {
+    static constexpr char kKey[] = "__ultimaPuntuacion=";
+    constexpr std::size_t kKeyLength = sizeof kKey - 1;
+    return size >= kKeyLength && std::memcmp(data, kKey, kKeyLength) == 0;
+}
+
+// True when the `size` bytes at `data` read as one result and nothing more:
+// all four keys, and nothing after the category's "&".
+bool reads_whole(const unsigned char* data, std::size_t size, GameResult& result) {
+    unsigned char scratch[kScratchSize];
+    TextReader stream;
+    TextWriter trace;
+    text_writer_init_discard(trace, scratch, sizeof scratch);
+    text_reader_over_memory(stream, data, size);
+    LoadRefusal refusal = kNoRefusal;
+    result = GameResult{};
+    return read_game_result(stream, result, trace, refusal) && text_get(stream) == kEndOfStream;
+}
+
 }  // namespace
 
 bool pending_path(const char* ranking_path, char (&out)[kPathCapacity]) {
@@ -119,10 +138,10 @@ const char* game_type_word(TableKind kind) {
     return kind == TableKind::NonStandard ? kNonStandardWord : kStandardWord;
 }
 
-bool record_pending_result(const char* ranking_path, const GameResult& result,
-                           const char* game_type, const char* result_path) {
+PendingOutcome record_pending_result(const char* ranking_path, const GameResult& result,
+                                     const char* game_type, const char* result_path) {
     char path[kPathCapacity];
-    if (!pending_path(ranking_path, path)) return false;
+    if (!pending_path(ranking_path, path)) return PendingOutcome::Failed;
     char reread[kGameTypeSize];
     if (game_type == nullptr) {
         GameResult again;
@@ -133,42 +152,49 @@ bool record_pending_result(const char* ranking_path, const GameResult& result,
     }
     unsigned char record[kMaxRecordSize];
     std::size_t size = format_pending_record(result, game_type, record, sizeof record);
-    if (size == 0) return false;
-    return append_record(path, record, size, kMaxPendingSize, kRecordEnd) ==
-           AppendOutcome::Appended;
+    if (size == 0) return PendingOutcome::Failed;
+    switch (append_record(path, record, size, kMaxPendingSize, kRecordEnd)) {
+        case AppendOutcome::Appended:
+            return PendingOutcome::Kept;
+        case AppendOutcome::TooLarge:
+            return PendingOutcome::Full;
+        case AppendOutcome::Failed:
+            break;
+    }
+    return PendingOutcome::Failed;
 }
 
 bool next_pending_record(const unsigned char* data, std::size_t size, std::size_t& offset,
                          PendingRecord& record) {
     if (offset >= size) return false;
-    static constexpr char kKey[] = "__ultimaPuntuacion=";
-    constexpr std::size_t kKeyLength = sizeof kKey - 1;
-    std::size_t end = offset;
-    for (;;) {
-        const void* lf = std::memchr(data + end, kRecordEnd, size - end);
-        if (lf == nullptr) {
-            end = size;
+    std::size_t start = offset;
+    std::size_t end = size;
+    record.start = start;
+    record.whole = false;
+    record.result = GameResult{};
+    // Only a line feed right after an "&", within the longest record, can
+    // end one read whole, and every record written starts with its key:
+    // the read is tried there alone.
+    bool keyed = starts_with_score_key(data + start, size - start);
+    for (std::size_t at = start; at < size;) {
+        const void* lf = std::memchr(data + at, kRecordEnd, size - at);
+        if (lf == nullptr) break;
+        std::size_t lf_at = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - data);
+        at = lf_at + 1;
+        bool ends_here = at == size || starts_with_score_key(data + at, size - at);
+        bool may_end_whole = keyed && data[lf_at - 1] == '&' && at - start <= kMaxRecordSize;
+        if ((ends_here || may_end_whole) &&
+            reads_whole(data + start, lf_at - start, record.result)) {
+            record.whole = true;
+            end = at;
             break;
         }
-        end = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - data) + 1;
-        if (end == size) break;
-        if (size - end >= kKeyLength && std::memcmp(data + end, kKey, kKeyLength) == 0) break;
+        if (ends_here) {
+            end = at;
+            break;
+        }
     }
-    std::size_t start = offset;
-    record.start = start;
     record.length = end - start;
-    record.whole = false;
     offset = end;
-    if (data[end - 1] != kRecordEnd) return true;
-    unsigned char scratch[kScratchSize];
-    TextReader stream;
-    TextWriter trace;
-    text_writer_init_discard(trace, scratch, sizeof scratch);
-    text_reader_over_memory(stream, data + start, end - start - 1);
-    LoadRefusal refusal = kNoRefusal;
-    record.result = GameResult{};
-    // Whole: all four keys, and nothing after the category's "&".
-    record.whole =
-        read_game_result(stream, record.result, trace, refusal) && text_get(stream) == kEndOfStream;
     return true;
 }

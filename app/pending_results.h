@@ -44,13 +44,21 @@ bool read_result_quietly(const char* result_path, GameResult& result, char* game
 // "estandar" for the standard table, a word for the other one.
 const char* game_type_word(TableKind kind);
 
-// Appends the record of `result` to the pending file of `ranking_path`: one
-// synced write, unless the file would pass kMaxPendingSize. `game_type`
-// null: the game type is read again from `result_path` when it names the
-// same kind, else written as the word for the kind. False when nothing was
-// recorded.
-bool record_pending_result(const char* ranking_path, const GameResult& result,
-                           const char* game_type, const char* result_path);
+// What became of a result offered to the pending file.
+enum class PendingOutcome {
+    None,    // nothing was offered: the state of a caller that had nothing to keep
+    Kept,    // appended and synced
+    Full,    // the file has no room for it below kMaxPendingSize: the result is lost
+    Failed,  // not written: the file is refused (a link, no regular file, another
+             // hard link) or the write failed; the file is as it was
+};
+
+// Appends the record of `result` to the pending file of `ranking_path`,
+// synced, unless the file would pass kMaxPendingSize. `game_type` null: the
+// game type is read again from `result_path` when it names the same kind,
+// else written as the word for the kind. Kept, Full or Failed.
+PendingOutcome record_pending_result(const char* ranking_path, const GameResult& result,
+                                     const char* game_type, const char* result_path);
 
 // One record of a pending file, as next_pending_record finds it.
 struct PendingRecord {
@@ -61,8 +69,11 @@ struct PendingRecord {
 };
 
 // Finds the record at `offset` in the `size` bytes at `data` and moves
-// `offset` past it. A record runs to the next line feed that the key of a
-// score follows, or to the end: a name may hold a line feed. False at the
-// end of the data.
+// `offset` past it. A name may hold a line feed, but no value holds an "&"
+// past its first byte, so a record ends at the first line feed at which the
+// bytes since its start read as a whole record (all four keys, nothing after
+// the category's "&"); failing that, at the next line feed that the key of a
+// score follows, or at the end. A record cut short by a crash thus never
+// takes the whole one before it along. False at the end of the data.
 bool next_pending_record(const unsigned char* data, std::size_t size, std::size_t& offset,
                          PendingRecord& record);

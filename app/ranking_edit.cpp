@@ -6,6 +6,7 @@
 
 #include "app/run_lock.h"
 #include "platform/file_replace.h"
+#include "platform/side_file.h"
 #include "platform/target_path.h"
 #include "textfiles/ranking_file.h"
 
@@ -25,10 +26,6 @@ void format_ranking(const RankingState& state, Image& image) {
     text_writer_init(out, image.bytes, sizeof image.bytes, nullptr);
     write_ranking(out, state);
     image.size = out.length;
-}
-
-bool backup_path(const char* path, char (&out)[kPathCapacity]) {
-    return path_beside_target(path, kBackupSuffix, out);
 }
 
 bool same_bytes(const std::vector<unsigned char>& old_bytes, const Image& image) {
@@ -58,22 +55,38 @@ bool load_for_edit(const EditRequest& request, RankingState& state,
     return true;
 }
 
-// rkg.s.bak first: rkg.s is never new while rkg.s.bak is not.
-EditOutcome keep_and_save(const char* path, const std::vector<unsigned char>& old_bytes,
+// rkg.s.bak first: rkg.s is never new while rkg.s.bak is not. rkg.s.edited
+// last: stale, it only makes undo ask for --force.
+EditOutcome keep_and_save(const SideFiles& files, const std::vector<unsigned char>& old_bytes,
                           const Image& image, FileLock& lock) {
-    char backup[kPathCapacity];
-    if (!backup_path(path, backup) ||
-        !replace_file_contents(backup, old_bytes.data(), old_bytes.size()))
+    if (!replace_side_file(*lock.calls, files.backup, old_bytes.data(), old_bytes.size()))
         return EditOutcome::BackupFailed;
-    if (!replace_file_contents(path, image.bytes, image.size, lock)) return EditOutcome::SaveFailed;
+    if (!replace_file_contents(files.ranking, image.bytes, image.size, lock))
+        return EditOutcome::SaveFailed;
+    (void)note_saved_ranking(*lock.calls, files, image.bytes, image.size);
     return EditOutcome::Saved;
+}
+
+// The lock holder's first duty: nothing changes rkg.s while a journal that
+// would then be misread is left unsettled.
+bool settle_for(const char* path, FileLock& lock, SideFiles& files, SettleResult& settle) {
+    if (!side_files_of(path, files)) {
+        settle = {SettleFailure::Unreadable, SideFile::Failed, "", false, false, false, false};
+        return false;
+    }
+    return settle_journals(*lock.calls, files, settle);
 }
 
 // The steps after the lock is taken; `lock` is null for a dry run, which
 // takes none and writes nothing.
 EditResult edit_read_file(const EditRequest& request, RankingState& state, Image& image,
                           FileLock* lock) {
-    EditResult result = {EditOutcome::Saved, OpenFailure::None, kNoRefusal, true};
+    EditResult result = {EditOutcome::Saved, OpenFailure::None, kNoRefusal, true, {}};
+    SideFiles files;
+    if (lock != nullptr && !settle_for(request.path, *lock, files, result.settle)) {
+        result.outcome = EditOutcome::Unsettled;
+        return result;
+    }
     std::vector<unsigned char> old_bytes;
     if (!load_for_edit(request, state, old_bytes, result)) return result;
     if (!request.edit(state, result.loaded, request.context)) {
@@ -86,7 +99,7 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
     } else if (request.dry_run || lock == nullptr) {
         result.outcome = EditOutcome::DryRun;
     } else {
-        result.outcome = keep_and_save(request.path, old_bytes, image, *lock);
+        result.outcome = keep_and_save(files, old_bytes, image, *lock);
     }
     return result;
 }
@@ -97,7 +110,8 @@ bool lock_ranking(FileLock& lock, const char* path, OpenFailure& failure) {
 
 }  // namespace
 
-bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, OpenFailure& failure) {
+bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, OpenFailure& failure,
+                     std::uint64_t limit) {
     auto reader = std::make_unique<TextReader>();
     if (!text_reader_open(*reader, path)) {
         failure = reader->open_failure;
@@ -107,9 +121,12 @@ bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, OpenFa
     bytes.clear();
     unsigned char chunk[16 * 1024];
     std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, reader->file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    bool ok = std::ferror(reader->file) == 0;
+    bool within = true;
+    while (within && (got = std::fread(chunk, 1, sizeof chunk, reader->file)) > 0) {
+        within = bytes.size() + got <= limit;
+        if (within) bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    bool ok = within && std::ferror(reader->file) == 0;
     text_reader_close(*reader);
     if (!ok) failure = OpenFailure::Refused;
     return ok;
@@ -132,7 +149,7 @@ EditResult edit_ranking(const EditRequest& request, RankingState& state) {
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!lock_ranking(lock, request.path, failure))
-        return {EditOutcome::LockFailed, failure, kNoRefusal, false};
+        return {EditOutcome::LockFailed, failure, kNoRefusal, false, {}};
     EditResult result = edit_read_file(request, state, *image, &lock);
     file_lock_close(lock);
     return result;
@@ -140,39 +157,94 @@ EditResult edit_ranking(const EditRequest& request, RankingState& state) {
 
 namespace {
 
-void swap_locked(const char* path, bool dry_run, FileLock* lock, SwapResult& result) {
-    char backup[kPathCapacity];
-    if (!read_file_bytes(path, result.ranking, result.open_failure)) {
+// What is at rkg.s.bak, read as a copy of rkg.s that the tool kept.
+bool read_backup(const SideFiles& files, const SystemCalls& calls, SwapResult& result) {
+    SideFile found = read_side_file(calls, files.backup, kLargestRankingBytes, result.backup);
+    result.backup_found = found;
+    switch (found) {
+        case SideFile::Regular:
+            return true;
+        case SideFile::Missing:
+            result.outcome = EditOutcome::NoBackup;
+            return false;
+        case SideFile::Link:
+        case SideFile::NotRegular:
+        case SideFile::HardLinked:
+            result.outcome = EditOutcome::BackupNotAFile;
+            return false;
+        case SideFile::Failed:
+        case SideFile::TooLarge:
+            break;
+    }
+    result.outcome = EditOutcome::BackupFailed;
+    result.open_failure = OpenFailure::Refused;
+    return false;
+}
+
+// rkg.s goes to rkg.s.undoing before anything changes, so that whatever
+// stops the swap, both rankings are on disk (see journals.h).
+void swap_files(const SideFiles& files, FileLock& lock, SwapResult& result) {
+    const SystemCalls& calls = *lock.calls;
+    if (!replace_side_file(calls, files.undoing, result.ranking.data(), result.ranking.size())) {
+        result.outcome = EditOutcome::JournalFailed;
+        return;
+    }
+    if (!replace_file_contents(files.ranking, result.backup.data(), result.backup.size(), lock)) {
+        result.outcome = EditOutcome::SaveFailed;
+        // rkg.s holds what it held: the journal says nothing the next holder needs.
+        (void)remove_side_file(calls, files.undoing);
+        return;
+    }
+    if (!replace_side_file(calls, files.backup, result.ranking.data(), result.ranking.size())) {
+        result.journal_left = true;
+        return;
+    }
+    (void)note_saved_ranking(calls, files, result.backup.data(), result.backup.size());
+    if (!remove_side_file(calls, files.undoing)) result.journal_left = true;
+}
+
+void swap_locked(const char* path, bool dry_run, bool force, FileLock* lock, SwapResult& result) {
+    SideFiles files;
+    if (!side_files_of(path, files)) {
+        result.outcome = EditOutcome::BackupFailed;
+        return;
+    }
+    const SystemCalls& calls = lock != nullptr ? *lock->calls : system_calls();
+    if (lock != nullptr && !settle_journals(calls, files, result.settle)) {
+        result.outcome = EditOutcome::Unsettled;
+        return;
+    }
+    // The undo asked for is the one a kill cut short: once finished, another
+    // swap would take it back.
+    if (result.settle.undo_finished) {
+        result.outcome = EditOutcome::Unchanged;
+        return;
+    }
+    if (!read_file_bytes(path, result.ranking, result.open_failure, kLargestRankingBytes)) {
         result.outcome = EditOutcome::LoadRefused;
         return;
     }
-    OpenFailure backup_failure = OpenFailure::None;
-    if (!backup_path(path, backup) || !read_file_bytes(backup, result.backup, backup_failure)) {
-        result.outcome = backup_failure == OpenFailure::Missing ? EditOutcome::NoBackup
-                                                                : EditOutcome::BackupFailed;
-        result.open_failure = backup_failure;
+    if (!read_backup(files, calls, result)) return;
+    bool changed = ranking_since_edit(calls, files, result.ranking.data(), result.ranking.size()) ==
+                   SinceEdit::Changed;
+    if (changed && !force) {
+        result.outcome = EditOutcome::ChangedSince;
         return;
     }
     if (dry_run || lock == nullptr) {
         result.outcome = EditOutcome::DryRun;
         return;
     }
-    if (!replace_file_contents(backup, result.ranking.data(), result.ranking.size())) {
-        result.outcome = EditOutcome::BackupFailed;
-        return;
-    }
-    if (replace_file_contents(path, result.backup.data(), result.backup.size(), *lock)) return;
-    // rkg.s still holds what it held: rkg.s.bak gets its own bytes back.
-    replace_file_contents(backup, result.backup.data(), result.backup.size());
-    result.outcome = EditOutcome::SaveFailed;
+    swap_files(files, *lock, result);
 }
 
 }  // namespace
 
-SwapResult swap_with_backup(const char* path, bool dry_run) {
-    SwapResult result = {EditOutcome::Saved, OpenFailure::None, {}, {}};
+SwapResult swap_with_backup(const char* path, bool dry_run, bool force) {
+    SwapResult result = {
+        EditOutcome::Saved, OpenFailure::None, SideFile::Missing, {}, false, {}, {}};
     if (dry_run) {
-        swap_locked(path, dry_run, nullptr, result);
+        swap_locked(path, dry_run, force, nullptr, result);
         return result;
     }
     FileLock lock;
@@ -180,7 +252,7 @@ SwapResult swap_with_backup(const char* path, bool dry_run) {
         result.outcome = EditOutcome::LockFailed;
         return result;
     }
-    swap_locked(path, dry_run, &lock, result);
+    swap_locked(path, dry_run, force, &lock, result);
     file_lock_close(lock);
     return result;
 }

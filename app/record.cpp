@@ -1,5 +1,6 @@
 #include "app/record.h"
 
+#include "app/journals.h"
 #include "app/paths.h"
 #include "app/pending_results.h"
 #include "app/run_lock.h"
@@ -13,6 +14,7 @@ constexpr std::size_t kTraceScratchSize = 4096;
 // The steps the lock is held around, as in a run.
 bool record_locked(const char* path, const GameResult& result, RecordWork& work, FileLock& lock,
                    RecordOutcome& outcome) {
+    bool settled = settle_beside(path, lock);
     if (!load_ranking_untraced(path, work.state, outcome.refusal)) {
         outcome.failure = RecordFailure::Ranking;
         return false;
@@ -20,7 +22,7 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
     work.state.result = result;
     outcome.plan = plan_insertion(work.state, result);
     insert_score(work.state);
-    if (!save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
+    if (!settled || !save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
         outcome.failure = RecordFailure::Save;
         return false;
     }
@@ -31,8 +33,7 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
 // does, for `ranking-tool repair`: when rkg.s was refused for what it holds,
 // the lock was not had in time, or the save failed. The caller's game type
 // is known only as its kind, and is written as the word for it.
-void keep_unentered_result(const char* path, const GameResult& result,
-                           const RecordOutcome& outcome) {
+void keep_unentered_result(const char* path, const GameResult& result, RecordOutcome& outcome) {
     bool keep = false;
     switch (outcome.failure) {
         case RecordFailure::Lock:
@@ -48,7 +49,8 @@ void keep_unentered_result(const char* path, const GameResult& result,
         case RecordFailure::None:
             break;
     }
-    if (keep) record_pending_result(path, result, game_type_word(result.kind), nullptr);
+    if (keep)
+        outcome.pending = record_pending_result(path, result, game_type_word(result.kind), nullptr);
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& r
 
 bool record_result(const char* path, const GameResult& result, RecordWork& work,
                    RecordOutcome& outcome) {
-    outcome = {RecordFailure::None, OpenFailure::None, kNoRefusal, {}};
+    outcome = {RecordFailure::None, OpenFailure::None, kNoRefusal, {}, PendingOutcome::None};
     outcome.plan.outcome = InsertionOutcome::TableFull;
     outcome.plan.category = -1;
     FileLock lock;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/pending_results.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/text_stream.h"
@@ -32,6 +33,7 @@ struct RecordOutcome {
     OpenFailure open_failure;  // for Lock; None when the wait ran out
     LoadRefusal refusal;       // for Ranking
     InsertionPlan plan;        // where the result went, once rkg.s loaded
+    PendingOutcome pending;    // for a result not entered: what rkg.s.pending made of it
 };
 
 // What a record works on: about 3 MB, for the heap, one per thread.
@@ -44,6 +46,7 @@ struct RecordWork {
 // `path` as a run does: the run's lock taken (see take_run_lock), rkg.s
 // loaded, insert_score, save_ranking, the lock let go. Shares nothing with
 // another record in the process but the lock. False at the first step that
-// fails; `outcome` says which.
+// fails; `outcome` says which, and whether the result was kept in
+// rkg.s.pending where a run would keep it (else its `pending` is None).
 bool record_result(const char* path, const GameResult& result, RecordWork& work,
                    RecordOutcome& outcome);

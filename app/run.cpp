@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "app/journals.h"
 #include "app/paths.h"
 #include "app/pending_results.h"
 #include "app/run_lock.h"
@@ -39,8 +40,10 @@ bool ranking_refused(const LoadRefusal& refusal) {
 }
 
 // The ranking comes first: a broken one ends the run before any wait for the
-// game's result.
+// game's result. A journal that cannot be settled keeps rkg.s as it is: the
+// result then waits in the pending file, as after a failed save.
 std::int32_t run_locked_phases(Run& r, FileLock& lock) {
+    bool settled = settle_beside(kRankingPath, lock);
     if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) {
         if (ranking_refused(r.refusal)) keep_result_unread(r);
         return kFailure;
@@ -48,7 +51,7 @@ std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
-    if (!save_ranking(kRankingPath, r.state, lock)) {
+    if (!settled || !save_ranking(kRankingPath, r.state, lock)) {
         record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
         return kFailure;
     }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/pending_results.h"
 #include "app/record.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
@@ -41,6 +42,7 @@ const StatusText kStatusTexts[] = {
     {RANKING_SAVE_FAILED, "rkg.s could not be saved"},
     {RANKING_BAD_ARGUMENT, "bad argument"},
     {RANKING_OUT_OF_MEMORY, "out of memory"},
+    {RANKING_NOT_KEPT, "the result could not be kept"},
 };
 
 // Copies `text` into `field`, cut on a UTF-8 character's start.
@@ -113,6 +115,22 @@ ranking_status record_failed(ranking_diagnostic* diag, const std::string& path,
             break;
     }
     return report(diag, RANKING_SAVE_FAILED, kRankingLabel, 0, "cannot be written");
+}
+
+// A result neither entered nor kept in rkg.s.pending: the failure's own
+// words, cut where they must be so that what became of the result is told.
+ranking_status not_kept(ranking_diagnostic* diag, PendingOutcome pending) {
+    if (diag == nullptr) return RANKING_NOT_KEPT;
+    std::string lost = pending == PendingOutcome::Full
+                           ? "; rkg.s.pending is full (" + std::to_string(kMaxPendingSize) +
+                                 " bytes): the result is lost"
+                           : std::string("; rkg.s.pending cannot be written: the result is lost");
+    char file[RANKING_FILE_SIZE];
+    char message[RANKING_MESSAGE_SIZE];
+    copy_text(file, sizeof file, diag->file);
+    copy_text(message, sizeof message - lost.size(), diag->message);
+    std::string text = message + lost;
+    return report(diag, RANKING_NOT_KEPT, file, diag->byte, text.c_str());
 }
 
 // A C caller may pass any int as an enum: it is read as the int it is, never
@@ -199,8 +217,12 @@ ranking_status record(const char* dir, const ranking_result* given, ranking_plac
     if (taken != RANKING_OK) return taken;
     std::string path = ranking_path_in(dir);
     RecordOutcome outcome = {};
-    if (!record_result(path.c_str(), result, *work, outcome))
-        return record_failed(diag, path, outcome, work->state);
+    if (!record_result(path.c_str(), result, *work, outcome)) {
+        ranking_status status = record_failed(diag, path, outcome, work->state);
+        if (outcome.pending == PendingOutcome::Full || outcome.pending == PendingOutcome::Failed)
+            return not_kept(diag, outcome.pending);
+        return status;
+    }
     fill_placement(outcome.plan, *placement);
     return report_ok(diag);
 }

@@ -25,7 +25,7 @@ if [ $# -gt 0 ]; then
     targets=("$@")
 else
     targets=(fuzz_field_scanner fuzz_field_scanner_portable fuzz_load_ranking fuzz_load_game_result
-        fuzz_round_trip fuzz_salvage_ranking)
+        fuzz_round_trip fuzz_salvage_ranking fuzz_import)
 fi
 # libFuzzer reads a total time of 0 as no limit.
 if [ "$seconds" = 0 ]; then

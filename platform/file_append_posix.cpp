@@ -14,9 +14,12 @@ namespace {
 
 constexpr std::size_t kLargestRecord = 4096;
 constexpr int kClaimRaces = 8;  // files moved away under one append, at most
+// A link planted at the name would send the bytes into whatever it points
+// to, and a terminal opened without O_NOCTTY could become ours.
+constexpr int kNoLink = O_NOFOLLOW | O_NOCTTY;
 
 // A rename or removal is durable only once its directory is synced.
-void sync_directory_of(const char* path) {
+void sync_directory_of(const SystemCalls& calls, const char* path) {
     char directory[kPathCapacity];
     if (std::strlen(path) >= sizeof directory) return;
     std::strcpy(directory, path);
@@ -28,104 +31,141 @@ void sync_directory_of(const char* path) {
     } else {
         *slash = '\0';
     }
-    int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+    (void)calls.fsync(fd);
+    calls.close(fd);
 }
 
-bool ends_in(int fd, off_t size, unsigned char separator) {
-    if (size == 0) return true;
-    unsigned char last = 0;
-    return ::pread(fd, &last, 1, size - 1) == 1 && last == separator;
+bool read_last_byte(const SystemCalls& calls, int fd, off_t size, unsigned char& last) {
+    ssize_t got = 0;
+    do {
+        got = calls.pread(fd, &last, 1, size - 1);
+    } while (got < 0 && errno == EINTR);
+    return got == 1;
 }
 
-bool lock_file(int fd) {
+bool lock_file(const SystemCalls& calls, int fd) {
     int status = 0;
     do {
-        status = ::flock(fd, LOCK_EX);
+        status = calls.flock(fd, LOCK_EX);
     } while (status != 0 && errno == EINTR);
     return status == 0;
 }
 
-// True when `fd` is the file at `path`.
-bool still_at(int fd, const char* path) {
-    struct stat open_file;
+// True when `open_file` is the file at `path` itself, no link to it.
+bool still_at(const SystemCalls& calls, const struct stat& open_file, const char* path) {
     struct stat named;
-    return ::fstat(fd, &open_file) == 0 && ::stat(path, &named) == 0 &&
-           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+    return calls.lstat(path, &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
 }
 
-// Opens the file at `path` for appending and takes its lock; -1 on failure.
-int open_locked(const char* path) {
+// Opens the regular file at `path` with `flags` and takes its lock; `info`
+// gets its state under the lock. -1 on failure, and for a file with another
+// hard link: the bytes would land in a file of someone else's too.
+int open_locked(const SystemCalls& calls, const char* path, int flags, struct stat& info) {
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
         OpenFailure failure = OpenFailure::None;
-        int fd = open_regular_file(path, O_RDWR | O_APPEND | O_CREAT, 0666, failure);
+        int fd = open_regular_file(calls, path, flags | kNoLink, 0666, failure);
         if (fd < 0) return -1;
-        if (!lock_file(fd)) {
-            ::close(fd);
+        if (!lock_file(calls, fd) || calls.fstat(fd, &info) != 0 || info.st_nlink > 1) {
+            calls.close(fd);
             return -1;
         }
-        if (still_at(fd, path)) return fd;
-        ::close(fd);
+        if (still_at(calls, info, path)) return fd;
+        calls.close(fd);
     }
     return -1;
+}
+
+bool write_all(const SystemCalls& calls, int fd, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t written = calls.write(fd, data + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A torn head left at the end would be read glued to the record before it.
+void cut_back(const SystemCalls& calls, int fd, const char* path, off_t size) {
+    int status = 0;
+    do {
+        status = calls.ftruncate(fd, size);
+    } while (status != 0 && errno == EINTR);
+    (void)calls.fsync(fd);
+    // A file this call made leaves nothing behind.
+    if (size == 0) (void)calls.unlink(path);
+}
+
+bool rename_to_new_name(const SystemCalls& calls, const char* from, const char* to) {
+    // link then unlink would refuse an existing `to` atomically, but not every
+    // file system has hard links; the caller's lock keeps others from `to`.
+    struct stat info;
+    if (calls.lstat(to, &info) == 0) return false;
+    if (calls.rename(from, to) != 0) return false;
+    sync_directory_of(calls, to);
+    return true;
 }
 
 }  // namespace
 
 AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
                             std::uint64_t limit, unsigned char separator) {
+    return append_record(system_calls(), path, data, size, limit, separator);
+}
+
+AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
+                            std::size_t size, std::uint64_t limit, unsigned char separator) {
     if (size == 0 || size >= kLargestRecord) return AppendOutcome::Failed;
-    int fd = open_locked(path);
-    if (fd < 0) return AppendOutcome::Failed;
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    int fd = open_locked(calls, path, O_RDWR | O_APPEND | O_CREAT, info);
+    if (fd < 0) return AppendOutcome::Failed;
+    off_t old_size = info.st_size;
+    unsigned char last = separator;
+    if (old_size > 0 && !read_last_byte(calls, fd, old_size, last)) {
+        calls.close(fd);
         return AppendOutcome::Failed;
     }
     unsigned char record[kLargestRecord + 1];
     std::size_t length = 0;
-    if (!ends_in(fd, info.st_size, separator)) record[length++] = separator;
+    if (last != separator) record[length++] = separator;
     std::memcpy(record + length, data, size);
     length += size;
-    if (static_cast<std::uint64_t>(info.st_size) + length > limit) {
-        ::close(fd);
+    if (static_cast<std::uint64_t>(old_size) + length > limit) {
+        calls.close(fd);
         return AppendOutcome::TooLarge;
     }
-    ssize_t written = 0;
-    do {
-        written = ::write(fd, record, length);
-    } while (written < 0 && errno == EINTR);
-    bool ok = written == static_cast<ssize_t>(length) && ::fsync(fd) == 0;
-    // A file this call made and could not write leaves nothing behind.
-    if (!ok && info.st_size == 0 && ::fstat(fd, &info) == 0 && info.st_size == 0) ::unlink(path);
-    bool closed = ::close(fd) == 0;
-    if (ok && closed && info.st_size == 0) sync_directory_of(path);
-    return ok && closed ? AppendOutcome::Appended : AppendOutcome::Failed;
+    bool ok = write_all(calls, fd, record, length) && calls.fsync(fd) == 0;
+    if (!ok) cut_back(calls, fd, path, old_size);
+    // Once synced, the record is in: a failing close changes nothing.
+    calls.close(fd);
+    if (ok && old_size == 0) sync_directory_of(calls, path);
+    return ok ? AppendOutcome::Appended : AppendOutcome::Failed;
 }
 
 bool claim_file(const char* from, const char* to) {
-    OpenFailure failure = OpenFailure::None;
-    int fd = open_regular_file(from, O_RDONLY, 0, failure);
+    return claim_file(system_calls(), from, to);
+}
+
+bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
+    struct stat info;
+    int fd = open_locked(calls, from, O_RDONLY, info);
     if (fd < 0) return false;
-    bool claimed = lock_file(fd) && rename_to_new_name(from, to);
-    ::close(fd);
+    bool claimed = rename_to_new_name(calls, from, to);
+    calls.close(fd);
     return claimed;
 }
 
 bool rename_to_new_name(const char* from, const char* to) {
-    // link then unlink would refuse an existing `to` atomically, but not every
-    // file system has hard links; the caller's lock keeps others from `to`.
-    struct stat info;
-    if (::lstat(to, &info) == 0) return false;
-    if (::rename(from, to) != 0) return false;
-    sync_directory_of(to);
-    return true;
+    return rename_to_new_name(system_calls(), from, to);
 }
 
 bool remove_file(const char* path) {
-    if (::unlink(path) != 0 && errno != ENOENT) return false;
-    sync_directory_of(path);
+    const SystemCalls& calls = system_calls();
+    if (calls.unlink(path) != 0 && errno != ENOENT) return false;
+    sync_directory_of(calls, path);
     return true;
 }

@@ -3,100 +3,175 @@
 #include <cstring>
 
 #include "platform/file_append.h"
+#include "platform/file_lock.h"
+#include "platform/file_lock_windows.h"
 #include "platform/target_path.h"
 #include "platform/utf8_windows.h"
 
 namespace {
 
 constexpr std::size_t kLargestRecord = 4096;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr int kClaimRaces = 8;  // files moved away under one append, at most
+// The name itself is opened, never what a link or junction there points to.
+constexpr DWORD kNoLink = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
-bool ends_in(HANDLE file, LONGLONG size, unsigned char separator) {
-    if (size == 0) return true;
-    LARGE_INTEGER at;
-    at.QuadPart = size - 1;
-    unsigned char last = 0;
-    DWORD read = 0;
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-           ReadFile(file, &last, 1, &read, nullptr) && read == 1 && last == separator;
+// A byte far past any data: a reader of the file is never locked out, as
+// it would be from locked bytes it reads.
+OVERLAPPED far_byte() {
+    OVERLAPPED range = {};
+    range.Offset = static_cast<DWORD>(kLockOffset & 0xffffffff);
+    range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+    return range;
 }
 
-constexpr int kClaimRaces = 8;
-
-bool lock_file(HANDLE file) {
-    OVERLAPPED whole = {};
-    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+bool lock_file(const SystemCalls& calls, HANDLE file) {
+    OVERLAPPED range = far_byte();
+    return calls.lock_file(file, LOCKFILE_EXCLUSIVE_LOCK, &range) != 0;
 }
 
-// True when `file` is the file at `path`.
-bool still_at(HANDLE file, const wchar_t* path) {
-    HANDLE named = CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+void close_locked(const SystemCalls& calls, HANDLE file) {
+    OVERLAPPED range = far_byte();
+    calls.unlock_file(file, &range);
+    calls.close_handle(file);
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// True when the file of `open_file` is the one at `path` itself.
+bool still_at(const SystemCalls& calls, const BY_HANDLE_FILE_INFORMATION& open_file,
+              const wchar_t* path) {
+    HANDLE named = calls.create_file(path, 0, kShareAll, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION a;
-    BY_HANDLE_FILE_INFORMATION b;
-    bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(named, &b) &&
-                a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(named);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = calls.get_file_information(named, &info) && same_file(open_file, info);
+    calls.close_handle(named);
     return same;
 }
 
-// Opens the file at `path` for appending and takes its lock.
-HANDLE open_locked(const wchar_t* path) {
+// A link (a reparse point, opened as itself), a directory, or a file with
+// another hard link, whose bytes would be someone else's too.
+bool refused(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+               0 ||
+           info.nNumberOfLinks > 1;
+}
+
+// Opens the disk file at `path` and takes its lock; `info` gets its state
+// under the lock.
+HANDLE open_locked(const SystemCalls& calls, const wchar_t* path, DWORD access, DWORD disposition,
+                   BY_HANDLE_FILE_INFORMATION& info) {
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
-        HANDLE file = CreateFileW(path, GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = calls.create_file(path, access, kShareAll, disposition, kNoLink);
         if (file == INVALID_HANDLE_VALUE) return file;
-        if (GetFileType(file) != FILE_TYPE_DISK || !lock_file(file)) {
-            CloseHandle(file);
+        if (calls.get_file_type(file) != FILE_TYPE_DISK) {
+            calls.close_handle(file);
             return INVALID_HANDLE_VALUE;
         }
-        if (still_at(file, path)) return file;
-        CloseHandle(file);
+        if (!lock_file(calls, file)) {
+            calls.close_handle(file);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!calls.get_file_information(file, &info) || refused(info)) {
+            close_locked(calls, file);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (still_at(calls, info, path)) return file;
+        close_locked(calls, file);
     }
     return INVALID_HANDLE_VALUE;
+}
+
+bool seek_to(const SystemCalls& calls, HANDLE file, LONGLONG offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    return calls.set_file_pointer(file, at, FILE_BEGIN) != 0;
+}
+
+bool read_last_byte(const SystemCalls& calls, HANDLE file, LONGLONG size, unsigned char& last) {
+    DWORD got = 0;
+    return seek_to(calls, file, size - 1) && calls.read_file(file, &last, 1, &got) && got == 1;
+}
+
+// The lock keeps every other append out, so the end found under it is
+// where the record goes.
+bool write_at(const SystemCalls& calls, HANDLE file, LONGLONG offset, const unsigned char* data,
+              std::size_t size) {
+    if (!seek_to(calls, file, offset)) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        DWORD written = 0;
+        if (!calls.write_file(file, data + done, static_cast<DWORD>(size - done), &written) ||
+            written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// A torn head left at the end would be read glued to the record before it.
+void cut_back(const SystemCalls& calls, HANDLE file, const wchar_t* path, LONGLONG size) {
+    if (seek_to(calls, file, size)) calls.set_end_of_file(file);
+    calls.flush_file_buffers(file);
+    // A file this call made leaves nothing behind.
+    if (size == 0) calls.delete_file(path);
 }
 
 }  // namespace
 
 AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
                             std::uint64_t limit, unsigned char separator) {
+    return append_record(system_calls(), path, data, size, limit, separator);
+}
+
+AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
+                            std::size_t size, std::uint64_t limit, unsigned char separator) {
     wchar_t wide[kPathCapacity];
     if (size == 0 || size >= kLargestRecord || !utf8_to_wide(path, wide, kPathCapacity))
         return AppendOutcome::Failed;
-    HANDLE file = open_locked(wide);
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE file = open_locked(calls, wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, info);
     if (file == INVALID_HANDLE_VALUE) return AppendOutcome::Failed;
-    LARGE_INTEGER old_size;
-    if (!GetFileSizeEx(file, &old_size)) {
-        CloseHandle(file);
+    LONGLONG old_size = static_cast<LONGLONG>((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) |
+                                              info.nFileSizeLow);
+    unsigned char last = separator;
+    if (old_size > 0 && !read_last_byte(calls, file, old_size, last)) {
+        close_locked(calls, file);
         return AppendOutcome::Failed;
     }
     unsigned char record[kLargestRecord + 1];
     std::size_t length = 0;
-    if (!ends_in(file, old_size.QuadPart, separator)) record[length++] = separator;
+    if (last != separator) record[length++] = separator;
     std::memcpy(record + length, data, size);
     length += size;
-    if (static_cast<std::uint64_t>(old_size.QuadPart) + length > limit) {
-        CloseHandle(file);
+    if (static_cast<std::uint64_t>(old_size) + length > limit) {
+        close_locked(calls, file);
         return AppendOutcome::TooLarge;
     }
-    // Without FILE_WRITE_DATA every write goes to the end of the file.
-    DWORD written = 0;
-    bool ok = WriteFile(file, record, static_cast<DWORD>(length), &written, nullptr) &&
-              written == length && FlushFileBuffers(file);
-    bool closed = CloseHandle(file) != 0;
-    return ok && closed ? AppendOutcome::Appended : AppendOutcome::Failed;
+    bool ok = write_at(calls, file, old_size, record, length) && calls.flush_file_buffers(file);
+    if (!ok) cut_back(calls, file, wide, old_size);
+    // Once flushed, the record is in: a failing close changes nothing.
+    close_locked(calls, file);
+    return ok ? AppendOutcome::Appended : AppendOutcome::Failed;
 }
 
 bool claim_file(const char* from, const char* to) {
-    wchar_t wide[kPathCapacity];
-    if (!utf8_to_wide(from, wide, kPathCapacity)) return false;
-    HANDLE file = CreateFileW(wide, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return claim_file(system_calls(), from, to);
+}
+
+bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
+    wchar_t wide_from[kPathCapacity];
+    wchar_t wide_to[kPathCapacity];
+    if (!utf8_to_wide(from, wide_from, kPathCapacity) || !utf8_to_wide(to, wide_to, kPathCapacity))
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE file = open_locked(calls, wide_from, GENERIC_READ, OPEN_EXISTING, info);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool claimed = lock_file(file) && rename_to_new_name(from, to);
-    CloseHandle(file);
+    bool claimed = calls.move_file(wide_from, wide_to, MOVEFILE_WRITE_THROUGH) != 0;
+    close_locked(calls, file);
     return claimed;
 }
 
@@ -105,13 +180,13 @@ bool rename_to_new_name(const char* from, const char* to) {
     wchar_t wide_to[kPathCapacity];
     if (!utf8_to_wide(from, wide_from, kPathCapacity) || !utf8_to_wide(to, wide_to, kPathCapacity))
         return false;
-    return MoveFileExW(wide_from, wide_to, MOVEFILE_WRITE_THROUGH) != 0;
+    return system_calls().move_file(wide_from, wide_to, MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool remove_file(const char* path) {
     wchar_t wide[kPathCapacity];
     if (!utf8_to_wide(path, wide, kPathCapacity)) return false;
-    if (DeleteFileW(wide)) return true;
+    if (system_calls().delete_file(wide)) return true;
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

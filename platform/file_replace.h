@@ -47,3 +47,13 @@ bool replace_file_contents(const char* path, const unsigned char* data, std::siz
 // replace_file_contents through `calls`, with no lock held.
 bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
                            std::size_t size);
+
+// replace_file_contents for a file that the game directory keeps beside
+// rkg.s (see side_file.h), at the name `path` itself: whatever is at that
+// name, a symbolic link, a FIFO or a file that has other names too, is
+// replaced by a new regular file and never written through; a directory
+// there is refused (false). The new file takes the owner and permission
+// bits of the old one only when that was a regular file with one name.
+bool replace_side_file(const char* path, const unsigned char* data, std::size_t size);
+bool replace_side_file(const SystemCalls& calls, const char* path, const unsigned char* data,
+                       std::size_t size);

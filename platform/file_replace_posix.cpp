@@ -198,33 +198,34 @@ bool still_locked_file(FileLock* lock) {
     return lock == nullptr || file_lock_still_on_file(*lock);
 }
 
-// `original` is the file, open for writing, or -1 when it is to be created.
-bool replace_through_temporary(const SystemCalls& calls, int original, const char* path,
-                               const unsigned char* data, std::size_t size, FileLock* lock,
-                               bool& refused) {
-    struct stat info;
-    if (original >= 0 && calls.fstat(original, &info) != 0) return false;
+// Where a save puts its bytes: the name moved over, the base of its
+// temporary files' names, and the file whose owner and mode the new one
+// keeps (null: a new file, with the umask's bits).
+struct SaveTarget {
     char target[kPathCapacity];
     char base[kPathCapacity];
-    if (!target_of(calls, path, target) ||
-        !path_beside_target(calls, path, kTemporarySuffix, base)) {
-        return false;
-    }
-    remove_leftovers(calls, base);
+    const struct stat* keep;
+};
+
+bool replace_through_temporary(const SystemCalls& calls, const SaveTarget& save,
+                               const unsigned char* data, std::size_t size, FileLock* lock,
+                               bool& refused) {
+    remove_leftovers(calls, save.base);
     char temporary[kPathCapacity];
     // A new file gets the umask's bits; an old one's are copied over.
-    int fd = create_temporary(calls, base, original >= 0 ? 0600 : 0666, temporary, refused);
+    int fd =
+        create_temporary(calls, save.base, save.keep != nullptr ? 0600 : 0666, temporary, refused);
     if (fd < 0) return false;
     // Moved while still open, so that its lock guards it up to the move.
     // Its bytes are synced by then: closing it afterwards can change nothing.
-    if (!fill_temporary(calls, fd, original >= 0 ? &info : nullptr, data, size) ||
-        !still_locked_file(lock) || calls.rename(temporary, target) != 0) {
+    if (!fill_temporary(calls, fd, save.keep, data, size) || !still_locked_file(lock) ||
+        calls.rename(temporary, save.target) != 0) {
         (void)calls.unlink(temporary);
         calls.close(fd);
         return false;
     }
     calls.close(fd);
-    sync_directory_of(calls, target);
+    sync_directory_of(calls, save.target);
     return true;
 }
 
@@ -235,8 +236,14 @@ bool replace(const SystemCalls& calls, const char* path, const unsigned char* da
     OpenFailure failure = OpenFailure::None;
     int original = open_regular_file(calls, path, O_WRONLY, 0, failure);
     if (original < 0 && failure != OpenFailure::Missing) return false;
+    struct stat info;
+    SaveTarget save = {{}, {}, nullptr};
+    bool ready = (original < 0 || calls.fstat(original, &info) == 0) &&
+                 target_of(calls, path, save.target) &&
+                 path_beside_target(calls, path, kTemporarySuffix, save.base);
+    if (original >= 0) save.keep = &info;
     bool refused = false;
-    bool replaced = replace_through_temporary(calls, original, path, data, size, lock, refused);
+    bool replaced = ready && replace_through_temporary(calls, save, data, size, lock, refused);
     if (original < 0) return replaced;
     if (replaced || !refused) {
         // Nothing was written through `original`: its close cannot matter.
@@ -245,6 +252,37 @@ bool replace(const SystemCalls& calls, const char* path, const unsigned char* da
     }
     bool rewritten = still_locked_file(lock) && rewrite_in_place(calls, original, data, size);
     return calls.close(original) == 0 && rewritten;
+}
+
+// A side file is saved over its name itself: whatever is planted there (a
+// link, a FIFO, a second name of another file) is replaced, never written
+// through, and lends the new file neither its owner nor its mode.
+bool replace_side(const SystemCalls& calls, const char* path, const unsigned char* data,
+                  std::size_t size) {
+    struct stat info;
+    bool there = calls.lstat(path, &info) == 0;
+    if (!there && errno != ENOENT) return false;
+    if (there && S_ISDIR(info.st_mode)) return false;
+    bool plain = there && S_ISREG(info.st_mode) && info.st_nlink == 1;
+    SaveTarget save = {{}, {}, plain ? &info : nullptr};
+    std::size_t length = std::strlen(path);
+    std::size_t suffix = std::strlen(kTemporarySuffix);
+    if (length + suffix >= kPathCapacity) return false;
+    std::memcpy(save.target, path, length + 1);
+    std::memcpy(save.base, path, length);
+    std::memcpy(save.base + length, kTemporarySuffix, suffix + 1);
+    bool refused = false;
+    if (replace_through_temporary(calls, save, data, size, nullptr, refused)) return true;
+    if (!refused || !plain) return false;
+    // A directory that takes no new file: only the file as it was may be
+    // rewritten, opened by its name without following a link.
+    OpenFailure failure = OpenFailure::None;
+    int fd = open_regular_file(calls, path, O_WRONLY | O_NOFOLLOW, 0, failure);
+    if (fd < 0) return false;
+    struct stat opened;
+    bool same = calls.fstat(fd, &opened) == 0 && same_file(opened, info) && opened.st_nlink == 1;
+    bool rewritten = same && rewrite_in_place(calls, fd, data, size);
+    return calls.close(fd) == 0 && rewritten;
 }
 
 }  // namespace
@@ -264,4 +302,13 @@ bool replace_file_contents(const char* path, const unsigned char* data, std::siz
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
                            FileLock& lock) {
     return replace(*lock.calls, path, data, size, &lock);
+}
+
+bool replace_side_file(const SystemCalls& calls, const char* path, const unsigned char* data,
+                       std::size_t size) {
+    return replace_side(calls, path, data, size);
+}
+
+bool replace_side_file(const char* path, const unsigned char* data, std::size_t size) {
+    return replace_side(system_calls(), path, data, size);
 }

@@ -225,6 +225,33 @@ bool replace_with(const SystemCalls& calls, const char* path, const unsigned cha
     return replace(save, path);
 }
 
+// A side file is saved over its name itself: MoveFileEx replaces a link or
+// a second name rather than writing through it, and the name's old file is
+// never opened.
+bool replace_side(const SystemCalls& calls, const char* path, const unsigned char* data,
+                  std::size_t size) {
+    wchar_t wide[kPathCapacity];
+    char base[kPathCapacity];
+    wchar_t wide_base[kPathCapacity];
+    if (!wide_path(path, wide)) return false;
+    DWORD attributes = calls.get_file_attributes(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    if (!path_beside_target(calls, path, kTemporarySuffix, base) || !wide_path(base, wide_base))
+        return false;
+    remove_leftovers(calls, wide_base);
+    wchar_t temporary[kPathCapacity];
+    bool refused = false;
+    HANDLE file = create_temporary(calls, wide_base, temporary, refused);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    Save save = {calls, wide, data, size, nullptr};
+    return move_through_temporary(save, file, temporary);
+}
+
 }  // namespace
 
 bool replace_file_contents(const SystemCalls& calls, const char* path, const unsigned char* data,
@@ -239,4 +266,13 @@ bool replace_file_contents(const char* path, const unsigned char* data, std::siz
 bool replace_file_contents(const char* path, const unsigned char* data, std::size_t size,
                            FileLock& lock) {
     return replace_with(*lock.calls, path, data, size, &lock);
+}
+
+bool replace_side_file(const SystemCalls& calls, const char* path, const unsigned char* data,
+                       std::size_t size) {
+    return replace_side(calls, path, data, size);
+}
+
+bool replace_side_file(const char* path, const unsigned char* data, std::size_t size) {
+    return replace_side(system_calls(), path, data, size);
 }

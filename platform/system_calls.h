@@ -26,6 +26,7 @@ struct SystemCalls {
     BOOL (*set_file_pointer)(HANDLE file, LARGE_INTEGER distance, DWORD method);
     BOOL (*set_end_of_file)(HANDLE file);
     BOOL (*write_file)(HANDLE file, const void* data, DWORD size, DWORD* written);
+    BOOL (*read_file)(HANDLE file, void* data, DWORD size, DWORD* got);
     BOOL (*flush_file_buffers)(HANDLE file);
     BOOL(*set_file_information)
     (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size);
@@ -35,6 +36,7 @@ struct SystemCalls {
     HANDLE (*find_first_file)(const wchar_t* pattern, WIN32_FIND_DATAW* found);
     BOOL (*find_next_file)(HANDLE search, WIN32_FIND_DATAW* found);
     BOOL (*find_close)(HANDLE search);
+    BOOL (*delete_file)(const wchar_t* path);
 };
 
 #else
@@ -49,6 +51,8 @@ struct SystemCalls {
     int (*fcntl_lock)(int fd, int command, struct flock* range);  // F_OFD_SETLK
     int (*flock)(int fd, int operation);
     ssize_t (*write)(int fd, const void* data, size_t size);
+    ssize_t (*read)(int fd, void* data, size_t size);
+    ssize_t (*pread)(int fd, void* data, size_t size, off_t offset);
     int (*fsync)(int fd);
     int (*ftruncate)(int fd, off_t size);
     int (*fallocate)(int fd, int mode, off_t offset, off_t length);

@@ -30,9 +30,10 @@ int call_fallocate(int fd, int mode, off_t offset, off_t length) {
 }
 
 constexpr SystemCalls kPosixCalls = {
-    call_open, ::close,  ::stat,   ::lstat,     ::fstat,        call_fcntl_int,    call_fcntl_lock,
-    ::flock,   ::write,  ::fsync,  ::ftruncate, call_fallocate, ::posix_fallocate, ::fchown,
-    ::fchmod,  ::rename, ::unlink, ::opendir,   ::readdir,      ::closedir,        ::realpath,
+    call_open,         ::close,    ::stat,   ::lstat,  ::fstat,  call_fcntl_int, call_fcntl_lock,
+    ::flock,           ::write,    ::read,   ::pread,  ::fsync,  ::ftruncate,    call_fallocate,
+    ::posix_fallocate, ::fchown,   ::fchmod, ::rename, ::unlink, ::opendir,      ::readdir,
+    ::closedir,        ::realpath,
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ BOOL call_set_file_pointer(HANDLE file, LARGE_INTEGER distance, DWORD method) {
 BOOL call_write_file(HANDLE file, const void* data, DWORD size, DWORD* written) {
     return WriteFile(file, data, size, written, nullptr);
 }
+BOOL call_read_file(HANDLE file, void* data, DWORD size, DWORD* got) {
+    return ReadFile(file, data, size, got, nullptr);
+}
 BOOL call_lock_file(HANDLE file, DWORD flags, OVERLAPPED* range) {
     return LockFileEx(file, flags, 0, 1, 0, range);
 }
@@ -59,14 +62,30 @@ BOOL call_find_next_file(HANDLE search, WIN32_FIND_DATAW* found) {
 BOOL call_find_close(HANDLE search) {
     return FindClose(search);
 }
+BOOL call_delete_file(const wchar_t* path) {
+    return DeleteFileW(path);
+}
 
 constexpr SystemCalls kWindowsCalls = {
-    call_create_file,         call_close_handle,         call_get_file_type,
-    call_get_file_attributes, call_get_file_information, call_get_file_size,
-    call_set_file_pointer,    call_set_end_of_file,      call_write_file,
-    call_flush_file_buffers,  call_set_file_information, call_move_file,
-    call_lock_file,           call_unlock_file,          call_find_first_file,
-    call_find_next_file,      call_find_close,
+    call_create_file,
+    call_close_handle,
+    call_get_file_type,
+    call_get_file_attributes,
+    call_get_file_information,
+    call_get_file_size,
+    call_set_file_pointer,
+    call_set_end_of_file,
+    call_write_file,
+    call_read_file,
+    call_flush_file_buffers,
+    call_set_file_information,
+    call_move_file,
+    call_lock_file,
+    call_unlock_file,
+    call_find_first_file,
+    call_find_next_file,
+    call_find_close,
+    call_delete_file,
 };
 
 }  // namespace

@@ -90,7 +90,10 @@ std::FILE* open_for_reading(const char* path) {
     }
     return _wfopen(wide.c_str(), L"rb");
 #else
-    return std::fopen(path, "rb");
+    // A second look at a file (its size, the bytes around a refusal) must not
+    // hang on a FIFO either.
+    OpenFailure failure = OpenFailure::None;
+    return open_regular(path, failure);
 #endif
 }
 

@@ -45,7 +45,8 @@ struct TextReader {
 };
 
 // Opens `path` (UTF-8 on Windows too) for reading bytes as they are stored,
-// as std::fopen(path, "rb") does; null, with errno set, when it cannot.
+// as std::fopen(path, "rb") does, but never blocking: on POSIX only a
+// regular file opens. Null, with errno set, when it cannot.
 std::FILE* open_for_reading(const char* path);
 
 // Opens `path` for reading, without ever blocking. False when it cannot be

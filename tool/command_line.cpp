@@ -1,8 +1,37 @@
 #include "tool/command_line.h"
 
+#include "textfiles/name_text.h"
+
 #ifdef _WIN32
 #include "platform/utf8_windows.h"
 #endif
+
+std::string decimal_number(const std::string& text, long long low, long long high,
+                           long long& value) {
+    std::string shown = "\"" + name_for_line(text.c_str(), 0) + "\"";
+    std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos)
+        return shown + " is not a whole number in decimal digits";
+    bool negative = text[0] == '-';
+    // Built on the side of its sign, so that the lowest long long fits too.
+    long long number = 0;
+    bool in_range = true;
+    for (std::size_t i = at; i < text.size() && in_range; ++i) {
+        int digit = text[i] - '0';
+        if (negative) {
+            in_range = number >= (low + digit) / 10 && number * 10 - digit >= low;
+            if (in_range) number = number * 10 - digit;
+        } else {
+            in_range = number <= (high - digit) / 10 && number * 10 + digit <= high;
+            if (in_range) number = number * 10 + digit;
+        }
+    }
+    if (!in_range || number < low || number > high)
+        return shown + " is out of range: from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    value = number;
+    return "";
+}
 
 void take_windows_help(std::vector<std::string>& arguments) {
     for (std::string& argument : arguments) {

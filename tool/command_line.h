@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// A whole number as the options take it: decimal digits with an optional sign
+// in front, and nothing else, so "010" is ten (never octal) and "0x1", "1e1",
+// "+-3" or "" are no number. Empty when `text` is one from `low` to `high`,
+// with `value` set; else why not, for a usage error.
+std::string decimal_number(const std::string& text, long long low, long long high,
+                           long long& value);
+
 // Turns Windows' "/?" into "--help", anywhere on the line: no Windows path
 // can hold "?". For Windows only.
 void take_windows_help(std::vector<std::string>& arguments);

@@ -16,6 +16,9 @@ struct ToolOutput {
     std::string err;  // messages and errors: standard error
     // `out` goes out as it is, its line ends untouched (CSV)
     bool out_is_bytes = false;
+    // the command changed files: a report lost on the way out must not then
+    // exit as if nothing changed
+    bool changed_files = false;
 };
 
 // Both tables of rkg.s, as a text table or (json) one JSON document.

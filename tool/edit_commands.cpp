@@ -1,8 +1,6 @@
 #include "tool/edit_commands.h"
 
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -226,20 +224,44 @@ bool replace_tables(RankingState& state, bool loaded, void* context) {
     return true;
 }
 
-bool read_document(const std::string& file, std::string& text, std::string& error) {
+// Reads `stream` to its end, or to one byte past kMaxImportSize: a larger
+// document is known for one without being read whole.
+bool read_at_most(std::FILE* stream, std::string& text) {
+    char chunk[16 * 1024];
+    std::size_t got = 0;
+    do {
+        std::size_t left = kMaxImportSize + 1 - text.size();
+        got = std::fread(chunk, 1, left < sizeof chunk ? left : sizeof chunk, stream);
+        text.append(chunk, got);
+    } while (got > 0 && text.size() <= kMaxImportSize);
+    return std::ferror(stream) == 0;
+}
+
+// `shown` names the document in messages.
+bool read_document(const std::string& file, const std::string& shown, std::string& text,
+                   std::string& error) {
+    bool read = false;
     if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) error = "standard input cannot be read";
-        return !std::cin.bad();
+        read = read_at_most(stdin, text);
+    } else {
+        // Opened as the loaders open a file: never blocking, a regular file only.
+        auto reader = std::make_unique<TextReader>();
+        if (!text_reader_open(*reader, file.c_str())) {
+            bool missing = reader->open_failure == OpenFailure::Missing;
+            error = shown + (missing ? ": not found" : ": cannot be read");
+            return false;
+        }
+        read = read_at_most(reader->file, text);
+        text_reader_close(*reader);
     }
-    std::vector<unsigned char> bytes;
-    OpenFailure failure = OpenFailure::None;
-    if (!read_file_bytes(file.c_str(), bytes, failure)) {
-        error = file + (failure == OpenFailure::Missing ? ": not found" : ": cannot be read");
+    if (!read) {
+        error = shown + ": cannot be read";
         return false;
     }
-    text.assign(bytes.begin(), bytes.end());
-    return true;
+    if (text.size() <= kMaxImportSize) return true;
+    error = shown + ": larger than " + std::to_string(kMaxImportSize) +
+            " bytes, more than the document of any ranking; nothing changed";
+    return false;
 }
 
 // init --force
@@ -264,6 +286,58 @@ std::string ranking_text_of(const std::vector<unsigned char>& bytes) {
     if (!load_ranking_bytes(bytes.data(), bytes.size(), *state, refusal))
         return ranking_words(*state, false);
     return ranking_words(*state);
+}
+
+// The entries of `now` that `before` does not hold (the same player and
+// score in a category of the same name), one line each after `lead`.
+std::string entries_not_in(const RankingState& now, const RankingState& before,
+                           const std::string& lead) {
+    std::string lines;
+    for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
+        const RankTable& table = table_of_kind(now, kind);
+        const RankTable& other = table_of_kind(before, kind);
+        for (int i = 0; i < table.category_count; ++i) {
+            const Category& category = table.categories[i];
+            int slot = category_slot(other, category.name);
+            bool taken[kMaxEntries] = {};
+            for (int j = 0; j < category.entry_count; ++j) {
+                const RankEntry& entry = category.entries[j];
+                bool found = false;
+                for (int k = 0; slot >= 0 && !found && k < other.categories[slot].entry_count;
+                     ++k) {
+                    const RankEntry& old = other.categories[slot].entries[k];
+                    found = !taken[k] && old.score == entry.score &&
+                            std::strcmp(old.player, entry.player) == 0;
+                    taken[k] = taken[k] || found;
+                }
+                if (found) continue;
+                lines += lead + entry_text(entry) + " at rank " + std::to_string(j + 1) + " of " +
+                         name_for_line(category.name, kCategoryNameSize) + " in " +
+                         the_table(kind) + "\n";
+            }
+        }
+    }
+    return lines;
+}
+
+// What undo takes out of rkg.s that rkg.s.bak does not hold.
+std::string leaving_text(const SwapResult& swap, const std::string& lead) {
+    auto now = new_ranking_state();
+    auto before = new_ranking_state();
+    LoadRefusal refusal = kNoRefusal;
+    if (!load_ranking_bytes(swap.ranking.data(), swap.ranking.size(), *now, refusal)) return "";
+    if (!load_ranking_bytes(swap.backup.data(), swap.backup.size(), *before, refusal))
+        reset_state(*before);
+    return entries_not_in(*now, *before, lead);
+}
+
+std::string changed_since_text(const SwapResult& swap) {
+    std::string leaving = leaving_text(swap, "  ");
+    if (!leaving.empty()) leaving = "undo would take these out of rkg.s:\n" + leaving;
+    return "rkg.s: changed since rkg.s.bak was kept: runs entered results after the last "
+           "change by ranking-tool\n" +
+           leaving +
+           "ranking-tool undo --force puts rkg.s.bak back all the same; nothing changed\n";
 }
 
 }  // namespace
@@ -305,8 +379,9 @@ int rename_command(const EditArguments& arguments, ToolOutput& output) {
 int import_command(const EditArguments& arguments, ToolOutput& output) {
     std::string text;
     std::string error;
-    std::string source = arguments.file == "-" ? "standard input" : arguments.file;
-    if (!read_document(arguments.file, text, error)) {
+    std::string source =
+        arguments.file == "-" ? "standard input" : name_for_line(arguments.file.c_str(), 0);
+    if (!read_document(arguments.file, source, text, error)) {
         output.err += "import: " + error + "\n";
         return kExitRefused;
     }
@@ -326,21 +401,43 @@ int import_command(const EditArguments& arguments, ToolOutput& output) {
 int undo_command(const EditArguments& arguments, ToolOutput& output) {
     GameDirectory game = game_directory(arguments.dir);
     std::string path = game_file_path(game, GameFile::Ranking);
-    SwapResult swap = swap_with_backup(path.c_str(), arguments.dry_run);
+    SwapResult swap = swap_with_backup(path.c_str(), arguments.dry_run, arguments.force);
     const std::string& where = game.name.shown;
     std::string lines = "rkg.s: put back from rkg.s.bak: " + ranking_text_of(swap.backup) +
                         "\nrkg.s.bak: now holds what rkg.s held: " + ranking_text_of(swap.ranking) +
                         "\n";
-    if (swap.outcome == EditOutcome::NoBackup) {
-        output.err += "rkg.s.bak: not found in " + where +
-                      "; it is made by the tool's first change to rkg.s\n";
-        return kExitRefused;
+    switch (swap.outcome) {
+        case EditOutcome::NoBackup:
+            output.err += "rkg.s.bak: not found in " + where +
+                          "; it is made by the tool's first change to rkg.s\n";
+            return kExitRefused;
+        case EditOutcome::BackupNotAFile:
+            output.err +=
+                side_file_problem("rkg.s.bak", swap.backup_found, game) + "; nothing changed\n";
+            return kExitRefused;
+        case EditOutcome::BackupFailed:
+            if (swap.open_failure == OpenFailure::None) break;
+            output.err += "rkg.s.bak: cannot be read in " + where + "; nothing changed\n";
+            return kExitRefused;
+        case EditOutcome::ChangedSince:
+            output.err += changed_since_text(swap);
+            return kExitRefused;
+        case EditOutcome::Unchanged:
+            output.out += settle_lines(swap.settle) +
+                          "nothing more was done: rkg.s holds what that undo put back\n";
+            return kExitSuccess;
+        case EditOutcome::Saved:
+            if (arguments.force) lines += leaving_text(swap, "left rkg.s: ");
+            if (swap.journal_left)
+                lines +=
+                    "rkg.s.undoing: holds the ranking this undo replaced, which rkg.s.bak "
+                    "could not take yet; the next command puts it there\n";
+            break;
+        default:
+            break;
     }
-    if (swap.outcome == EditOutcome::BackupFailed && swap.open_failure != OpenFailure::None) {
-        output.err += "rkg.s.bak: cannot be read in " + where + "\n";
-        return kExitRefused;
-    }
-    EditResult result = {swap.outcome, swap.open_failure, open_refusal(swap.open_failure), false};
+    EditResult result = {swap.outcome, swap.open_failure, open_refusal(swap.open_failure), false,
+                         swap.settle};
     EditLog log = {lines, ""};
     return report_edit(result, log, game, output);
 }

@@ -89,7 +89,8 @@ int report_edit(const EditResult& result, const EditLog& log, const GameDirector
     const std::string& where = game.name.shown;
     switch (result.outcome) {
         case EditOutcome::Saved:
-            output.out += log.lines;
+            output.changed_files = true;
+            output.out += settle_lines(result.settle) + log.lines;
             return kExitSuccess;
         case EditOutcome::DryRun:
             output.out += "dry run, nothing written; the change would be:\n" + indented(log.lines);
@@ -113,6 +114,17 @@ int report_edit(const EditResult& result, const EditLog& log, const GameDirector
             return kExitRefused;
         case EditOutcome::SaveFailed:
             output.err += "rkg.s: cannot be written in " + where + "; it holds what it held\n";
+            return kExitRefused;
+        case EditOutcome::Unsettled:
+            output.err += settle_failure_text(result.settle, game);
+            return kExitRefused;
+        case EditOutcome::JournalFailed:
+            output.err += "rkg.s.undoing: cannot be written in " + where + "; nothing changed\n";
+            return kExitRefused;
+        case EditOutcome::BackupNotAFile:
+        case EditOutcome::ChangedSince:
+            // undo says these itself, with what it found
+            output.err += "ranking-tool: " + log.refusal + "; nothing changed\n";
             return kExitRefused;
     }
     // The tool's own loader says why the file does not open or load.

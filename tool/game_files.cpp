@@ -139,3 +139,61 @@ std::string shown_text(const std::string& bytes) {
         text += shown_byte(static_cast<unsigned char>(c));
     return text;
 }
+
+const char* side_file_words(SideFile found) {
+    switch (found) {
+        case SideFile::Link:
+            return "a symbolic link";
+        case SideFile::NotRegular:
+            return "not a regular file (a directory, a FIFO or a device)";
+        case SideFile::HardLinked:
+            return "a file that has another name too (a hard link)";
+        case SideFile::TooLarge:
+            return "too large";
+        case SideFile::Failed:
+            return "a file that cannot be read";
+        case SideFile::Regular:
+        case SideFile::Missing:
+            break;
+    }
+    return "a file";
+}
+
+std::string side_file_problem(const std::string& name, SideFile found, const GameDirectory& dir) {
+    return name + ": " + side_file_words(found) + ", not a file of the game directory's own (in " +
+           dir.name.shown + "): remove it";
+}
+
+std::string settle_failure_text(const SettleResult& settle, const GameDirectory& dir) {
+    std::string name = std::string("rkg.s") + settle.suffix;
+    const std::string& where = dir.name.shown;
+    switch (settle.failure) {
+        case SettleFailure::NotAFile:
+            return side_file_problem(name, settle.found, dir) + "; nothing was changed\n";
+        case SettleFailure::NotRemoved:
+            return name + ": cannot be removed in " + where + "; nothing was changed\n";
+        case SettleFailure::NotWritten:
+            return name + ": cannot be written in " + where +
+                   "; the ranking an undo replaced waits in rkg.s.undoing; nothing was changed\n";
+        case SettleFailure::Unreadable:
+        case SettleFailure::None:
+            break;
+    }
+    return name + ": cannot be read in " + where + "; nothing was changed\n";
+}
+
+std::string settle_lines(const SettleResult& settle) {
+    std::string lines;
+    if (settle.repair_entered)
+        lines += "rkg.s.entering: an interrupted repair had entered its results; done\n";
+    if (settle.repair_undone)
+        lines +=
+            "rkg.s.entering: an interrupted repair had not saved; its results wait for "
+            "the next repair\n";
+    if (settle.undo_finished)
+        lines +=
+            "rkg.s.undoing: an interrupted undo had put rkg.s back; rkg.s.bak now holds "
+            "the ranking it replaced\n";
+    if (settle.undo_undone) lines += "rkg.s.undoing: an interrupted undo had changed nothing\n";
+    return lines;
+}

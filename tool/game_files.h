@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/journals.h"
 #include "core/ranking_state.h"
 #include "platform/directories.h"
 #include "textfiles/refusal_text.h"
@@ -45,3 +46,18 @@ bool load_result_file(const GameDirectory& dir, RankingState& state, std::string
 // Stored bytes as messages show them: printable ASCII as it is, "\\", "\r",
 // "\n", "\t", and "\xHH" for the others.
 std::string shown_text(const std::string& bytes);
+
+// What is at a side file's name when it is not the plain file the game
+// directory keeps: "a symbolic link", ...
+const char* side_file_words(SideFile found);
+
+// "NAME: a symbolic link, not a file of the game directory's own (in DIR):
+// remove it", for a side file named `name` where `found` is.
+std::string side_file_problem(const std::string& name, SideFile found, const GameDirectory& dir);
+
+// Why the journals beside rkg.s could not be settled, ending "nothing was
+// changed"; one line.
+std::string settle_failure_text(const SettleResult& settle, const GameDirectory& dir);
+
+// What settling did, a line each, or "" when nothing was there.
+std::string settle_lines(const SettleResult& settle);

@@ -4,6 +4,8 @@
 
 #include "core/score_insertion.h"
 #include "textfiles/name_text.h"
+#include "textfiles/ranking_file.h"
+#include "textfiles/refusal_report.h"
 #include "tool/edit_commands.h"
 #include "tool/edit_run.h"
 
@@ -152,6 +154,16 @@ int merge_command(const EditArguments& arguments, ToolOutput& output) {
     GameDirectory other_game = game_directory(arguments.other_dir);
     auto other = new_ranking_state();
     std::string report;
+    // Past the largest file the program writes there is no more ranking,
+    // only more to read: such a file is refused before it is read.
+    long long size = stored_size(game_file_path(other_game, GameFile::Ranking));
+    if (size > static_cast<long long>(kMaxRankingFileSize)) {
+        output.err += "merge: the other ranking (" + other_game.name.shown +
+                      ") is refused:\nrkg.s: " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(kMaxRankingFileSize) +
+                      " of the largest ranking the program writes; nothing changed\n";
+        return kExitRefused;
+    }
     if (!load_ranking_file(other_game, *other, report)) {
         output.err +=
             "merge: the other ranking (" + other_game.name.shown + ") is refused:\n" + report;

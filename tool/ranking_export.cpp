@@ -18,15 +18,33 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
+bool is_formula_start(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// A text cell that a spreadsheet would run as a formula gets a "'" in front,
+// and so does one that already reads as such a cell with its "'"s, so that
+// taking one "'" off any cell matching ^'+[=+\-@\t\r] gives the text back.
+std::string csv_text(const std::string& text) {
+    std::size_t start = text.find_first_not_of('\'');
+    bool guarded = start != std::string::npos && is_formula_start(text[start]);
+    return csv_field(guarded ? "'" + text : text);
+}
+
+// A name as the other outputs show it: control characters as \u00XX.
+std::string csv_name(const char* name, std::size_t field_size) {
+    return csv_text(name_for_line(name, field_size));
+}
+
 void csv_rows(std::string& out, TableKind kind, const RankTable& table) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
-        std::string name = csv_field(name_to_utf8(category.name, kCategoryNameSize));
+        std::string name = csv_name(category.name, kCategoryNameSize);
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
-            out += std::string(table_name(kind)) + "," + name + "," + std::to_string(j + 1) + "," +
-                   csv_field(name_to_utf8(entry.player, kPlayerNameSize)) + "," +
-                   std::to_string(entry.score) + "\r\n";
+            out += csv_text(table_name(kind)) + "," + name + "," + std::to_string(j + 1) + "," +
+                   csv_name(entry.player, kPlayerNameSize) + "," + std::to_string(entry.score) +
+                   "\r\n";
         }
     }
 }

@@ -8,8 +8,11 @@
 #include "tool/commands.h"
 
 // RFC 4180: a header row, then one row per entry (table, category, rank,
-// player, score) in file order; rows end in CR LF; a field holding a comma,
-// a quote or a line break is quoted, its quotes doubled.
+// player, score) in file order; rows end in CR LF; a field holding a comma
+// or a quote is quoted, its quotes doubled. Names have their control
+// characters written as \u00XX; a text cell that starts, after any "'"s,
+// with "=", "+", "-", "@", TAB or CR gets one more "'" in front, so that no
+// spreadsheet runs it as a formula.
 std::string ranking_csv(const RankingState& state);
 
 // One self-contained HTML page (no script, no outside file), both tables,

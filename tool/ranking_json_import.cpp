@@ -1,5 +1,6 @@
 #include "tool/ranking_json_import.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,14 +17,45 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kMostProblems = 100;
 
+// Values and keys, each counted once, in the document of the largest ranking:
+// the root object, its two keys and lists; a category's object, three keys and
+// their values; an entry's the same.
+constexpr std::size_t kLargestDocumentValues =
+    5 + 2 * static_cast<std::size_t>(kMaxCategories) * (7 + 7 * kMaxEntries);
+// A document past these is refused before it is built in memory, where each
+// value takes some 100 bytes: no ranking's document has more values, nests
+// deeper than 5 or holds a string longer than 117 bytes (a name of 39 bytes,
+// each shown as up to 3).
+constexpr std::size_t kMostValues = kLargestDocumentValues;
+constexpr std::size_t kDeepest = 32;
+constexpr std::size_t kLongestString = 4096;
+
 struct Reader {
     std::vector<std::string>& problems;
     std::size_t left_out;
 };
 
+// A message's text as every other message shows it: control characters as
+// \u00XX (name_for_line), and a NUL, which would end it, too.
+std::string line_text(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nul = text.find('\0', start);
+        out += name_for_line(text.substr(start, nul - start).c_str(), 0);
+        if (nul == std::string::npos) return out;
+        out += "\\u0000";
+        start = nul + 1;
+    }
+}
+
+std::string place_text(const std::string& place) {
+    return place.empty() ? std::string("the document") : place;
+}
+
 void problem(Reader& r, const std::string& place, const std::string& what) {
     if (r.problems.size() < kMostProblems) {
-        r.problems.push_back((place.empty() ? std::string("the document") : place) + ": " + what);
+        r.problems.push_back(line_text(place_text(place) + ": " + what));
     } else {
         ++r.left_out;
     }
@@ -43,6 +75,101 @@ std::string pointer_token(const std::string& key) {
     }
     return token;
 }
+
+// nlohmann's message without its "[json.exception...] " tag.
+std::string parse_message(const char* what) {
+    const char* end_of_tag = std::strchr(what, ']');
+    return end_of_tag != nullptr && end_of_tag[1] == ' ' ? end_of_tag + 2 : what;
+}
+
+constexpr const char* kOutOfRange = " is out of the 32-bit range (-2147483648 to 2147483647)";
+
+// A first walk over the document that keeps nothing but where it is, so that
+// one nested or filled far past any ranking is refused before nlohmann builds
+// it in memory. It also names the place of a number too large for a double,
+// which nlohmann reports only as a parse error.
+struct ShapeWalk final : nlohmann::json_sax<Json> {
+    struct Level {
+        bool list;
+        std::size_t index;  // of the value being read, in a list
+        std::string key;    // of the value being read, in an object
+    };
+    std::vector<Level> levels;
+    std::size_t values = 0;
+    std::string fault;  // a problem line; empty while the document fits
+
+    // The place of the value being read, or of an enclosing one: `depth`
+    // levels down.
+    std::string place(std::size_t depth) const {
+        std::string at;
+        for (std::size_t i = 0; i < depth; ++i) {
+            const Level& level = levels[i];
+            at += "/" + (level.list ? std::to_string(level.index) : pointer_token(level.key));
+        }
+        return at;
+    }
+    bool stop(const std::string& what, std::size_t depth) {
+        fault = line_text(place_text(place(depth)) + ": " + what);
+        return false;
+    }
+    bool stop(const std::string& what) { return stop(what, levels.size()); }
+    bool counted() {
+        if (++values <= kMostValues) return true;
+        return stop("more than " + std::to_string(kMostValues) +
+                    " values and keys by here, more than the largest ranking has");
+    }
+    bool fits(const string_t& text, const char* what, std::size_t depth) {
+        if (text.size() <= kLongestString) return true;
+        return stop(std::string(what) + " of " + std::to_string(text.size()) +
+                        " bytes, far longer than any of a ranking",
+                    depth);
+    }
+    // A value was read whole: a list's next one has the next index.
+    bool done() {
+        if (!levels.empty() && levels.back().list) ++levels.back().index;
+        return true;
+    }
+    bool scalar() { return counted() && done(); }
+    bool open(bool list) {
+        if (!counted()) return false;
+        if (levels.size() == kDeepest)
+            return stop("nested more than " + std::to_string(kDeepest) +
+                        " deep; a ranking is nested 5 deep");
+        levels.push_back({list, 0, ""});
+        return true;
+    }
+    bool close() {
+        levels.pop_back();
+        return done();
+    }
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool string(string_t& text) override {
+        return fits(text, "a string", levels.size()) && scalar();
+    }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override {
+        // A key too long is named by the object that holds it.
+        if (!counted() || !fits(name, "a key", levels.size() - 1)) return false;
+        levels.back().key = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string& last_token,
+                     const nlohmann::detail::exception& error) override {
+        constexpr int kNumberOverflow = 406;
+        if (error.id == kNumberOverflow) return stop(last_token + kOutOfRange);
+        fault = line_text(" " + parse_message(error.what()));
+        return false;
+    }
+};
 
 // Every key of `object` must be one of `known`.
 void check_keys(Reader& r, const Json& object, const std::string& place,
@@ -137,11 +264,22 @@ bool read_score(Reader& r, const Json& entry, const std::string& place, std::int
             score = static_cast<std::int32_t>(n);
             return true;
         }
+    } else if (value->is_number_float()) {
+        // Finite: the first walk refused any number too large for a double.
+        double n = value->get<double>();
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            problem(r, at,
+                    std::trunc(n) == n
+                        ? value->dump() + " is not written as a whole number: no \".\", no exponent"
+                        : "not a whole number");
+        else
+            problem(r, at, value->dump() + kOutOfRange);
+        return false;
     } else {
-        problem(r, at, value->is_number() ? "not a whole number" : "not a number");
+        problem(r, at, "not a number");
         return false;
     }
-    problem(r, at, value->dump() + " is out of the 32-bit range (-2147483648 to 2147483647)");
+    problem(r, at, value->dump() + kOutOfRange);
     return false;
 }
 
@@ -224,12 +362,6 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
     table.category_count = static_cast<std::int32_t>(std::min<std::size_t>(count, kMaxCategories));
 }
 
-// nlohmann's message without its "[json.exception...] " tag.
-std::string parse_message(const char* what) {
-    const char* end_of_tag = std::strchr(what, ']');
-    return end_of_tag != nullptr && end_of_tag[1] == ' ' ? end_of_tag + 2 : what;
-}
-
 }  // namespace
 
 std::string name_bytes_hex(const char* name) {
@@ -245,13 +377,18 @@ std::string name_bytes_hex(const char* name) {
 bool ranking_from_json(const std::string& text, RankingState& state,
                        std::vector<std::string>& problems) {
     problems.clear();
+    ShapeWalk walk;
+    if (!Json::sax_parse(text, &walk)) {
+        problems.push_back(walk.fault);
+        return false;
+    }
     Json root;
-    // The tool layer may catch: nlohmann reports where the text stops being
-    // JSON only through its exception.
+    // The tool layer may catch; the walk above has met every fault that
+    // nlohmann would throw for.
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        problems.push_back(" " + parse_message(error.what()));
+    } catch (const Json::exception& error) {
+        problems.push_back(line_text(" " + parse_message(error.what())));
         return false;
     }
     Reader r = {problems, 0};

@@ -2,6 +2,7 @@
 // writes (see ranking_json), for `import`.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 // cannot say which bytes it was; its exact bytes go beside it under this
 // suffix ("name_bytes", "player_bytes"), two upper-case hex digits a byte.
 constexpr const char* kBytesKeySuffix = "_bytes";
+
+// The largest document import reads. The largest ranking's show --json, every
+// name at full length, as many bytes as can be written \u00XX and its _bytes
+// beside it, takes under 8 MiB; the rest is room for a document re-indented.
+constexpr std::size_t kMaxImportSize = 16 * 1024 * 1024;
 
 // The name's bytes in hex, as the "_bytes" keys hold them.
 std::string name_bytes_hex(const char* name);
@@ -22,6 +28,9 @@ std::string name_bytes_hex(const char* name);
 // and a score is a whole number in the signed 32-bit range. False when
 // anything is wrong; `problems` then holds one line for each, "PLACE: what
 // is wrong", PLACE a JSON pointer ("/standard/0/entries/2/score"), or the
-// parser's line and column when `text` is no JSON at all.
+// parser's line and column when `text` is no JSON at all; control characters
+// written \u00XX. A document with more values and keys than the largest
+// ranking's, nested too deep or with a string far too long for a name gets
+// one line, before it is built in memory.
 bool ranking_from_json(const std::string& text, RankingState& state,
                        std::vector<std::string>& problems);

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/journals.h"
 #include "app/pending_results.h"
 #include "app/run_lock.h"
 #include "core/score_insertion.h"
 #include "platform/directories.h"
 #include "platform/file_append.h"
 #include "platform/file_replace.h"
+#include "platform/side_file.h"
 #include "textfiles/name_text.h"
 #include "textfiles/ranking_file.h"
 #include "textfiles/ranking_salvage.h"
+#include "textfiles/refusal_report.h"
 #include "tool/game_files.h"
 #include "tool/next_run.h"
 #include "tool/warnings.h"
@@ -21,52 +24,34 @@
 namespace {
 
 constexpr std::size_t kTraceScratchSize = 4096;
-
-struct RepairFiles {
-    std::string ranking;
-    std::string pending;
-    std::string entering;
-    std::string entered;
-};
+constexpr int kMostBrokenFiles = 1000;
 
 struct Repair {
     const GameDirectory& dir;
-    const RepairFiles& files;
+    const SideFiles& files;
     ToolOutput& output;
-    FileLock& lock;  // the run's, held on rkg.s
+    FileLock* lock;  // the run's, held on rkg.s; null for a dry run
     std::string old_bytes;
     bool mend = false;
     bool loads = false;  // the program loads rkg.s as it is
     std::unique_ptr<RankingState> state;
     std::string records;           // the pending results to enter
     const char* records_label;     // the file they come from, as messages name it
-    bool records_claimed = false;  // already renamed to rkg.s.entering
+    bool records_claimed = false;  // in rkg.s.entering, to be removed once they are in
     int entered = 0;
     int skipped = 0;
 };
 
-bool write_file(const std::string& path, const std::string& bytes) {
-    return replace_file_contents(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size());
+const unsigned char* bytes_of(const std::string& text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-bool read_if_there(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    return path_exists(path) && read_file_bytes(path, bytes);
+bool write_side(const char* path, const std::string& bytes) {
+    return replace_side_file(path, bytes_of(bytes), bytes.size());
 }
 
-// A repair killed after its save has left both journal files and an rkg.s
-// that holds their results: only the journal is left to remove. Killed
-// before, the fingerprint is removed and the results entered again.
-void finish_interrupted(Repair& r) {
-    std::string marker;
-    if (!read_if_there(r.files.entered, marker)) return;
-    std::string ranking;
-    bool saved = path_exists(r.files.entering) && read_file_bytes(r.files.ranking, ranking) &&
-                 ranking_fingerprint(ranking) == marker;
-    if (saved && remove_file(r.files.entering.c_str()))
-        r.output.out += "rkg.s.entering: an interrupted repair had entered its results; done\n";
-    remove_file(r.files.entered.c_str());
+std::string nothing_lost(const std::string& what, const Repair& r) {
+    return what + " in " + r.dir.name.shown + "; nothing was lost: run repair again\n";
 }
 
 std::unique_ptr<RankingState> new_state() {
@@ -78,7 +63,7 @@ std::unique_ptr<RankingState> new_state() {
 // Loads rkg.s as the program does; when it is refused, or holds categories
 // the next run would drop, takes the salvage instead and says what it drops.
 void plan_ranking(Repair& r) {
-    const auto* data = reinterpret_cast<const unsigned char*>(r.old_bytes.data());
+    const auto* data = bytes_of(r.old_bytes);
     unsigned char scratch[kTraceScratchSize];
     TextWriter trace;
     text_writer_init_discard(trace, scratch, sizeof scratch);
@@ -121,14 +106,9 @@ std::string entry_text(const RankingState& state) {
            std::to_string(state.result.score) + ": " + text;
 }
 
-// Enters the pending results into r.state, oldest first: those claimed in
-// rkg.s.entering, or (a dry run) those still in rkg.s.pending. `label` names
-// their file in the messages.
-void plan_results(Repair& r, const char* label) {
-    r.records_claimed = read_if_there(r.files.entering, r.records);
-    r.records_label = label;
-    if (!r.records_claimed) read_if_there(r.files.pending, r.records);
-    const auto* data = reinterpret_cast<const unsigned char*>(r.records.data());
+// Enters r.records into r.state, oldest first.
+void plan_results(Repair& r) {
+    const auto* data = bytes_of(r.records);
     std::size_t offset = 0;
     PendingRecord record;
     while (next_pending_record(data, r.records.size(), offset, record)) {
@@ -155,23 +135,99 @@ std::string formatted(const RankingState& state) {
     return std::string(reinterpret_cast<const char*>(buffer.get()), image.length);
 }
 
+// A dry run settles nothing: it says what settling would find.
+bool finished_before(const Repair& r) {
+    std::vector<unsigned char> mark;
+    Fingerprint now;
+    return read_side_file(r.files.entered, kFingerprintFileLimit, mark) == SideFile::Regular &&
+           fingerprint_of_file(r.files.ranking, now) &&
+           std::string(mark.begin(), mark.end()) == now.text;
+}
+
+bool read_records(Repair& r, const char* path, const char* label) {
+    std::vector<unsigned char> bytes;
+    SideFile found = read_side_file(path, kLargestPendingRead, bytes);
+    r.records.assign(bytes.begin(), bytes.end());
+    r.records_label = label;
+    if (found == SideFile::Regular) return true;
+    if (found == SideFile::TooLarge) {
+        r.output.err +=
+            std::string(label) + ": larger than " + std::to_string(kLargestPendingRead) +
+            " bytes, more than runs ever write, in " + r.dir.name.shown + "; nothing was changed\n";
+    } else if (found == SideFile::Failed || found == SideFile::Missing) {
+        r.output.err += std::string(label) + ": cannot be read in " + r.dir.name.shown +
+                        "; nothing was lost: run repair again once it can be read\n";
+    } else {
+        r.output.err += side_file_problem(label, found, r.dir) + "; nothing was changed\n";
+    }
+    return false;
+}
+
+// Finds the results to enter: those a cut-short repair claimed in
+// rkg.s.entering, else those in rkg.s.pending, which a repair first renames
+// to rkg.s.entering, so that results recorded meanwhile start a new
+// rkg.s.pending and wait for the next repair.
+bool find_records(Repair& r) {
+    SideFile entering = look_at_side_file(r.files.entering);
+    if (entering == SideFile::Regular && r.lock == nullptr && finished_before(r)) {
+        r.output.out +=
+            "rkg.s.entering: an interrupted repair had entered its results; repair "
+            "removes it\n";
+        entering = SideFile::Missing;
+    } else if (entering == SideFile::Regular) {
+        r.records_claimed = r.lock != nullptr;
+        return read_records(r, r.files.entering, "rkg.s.entering");
+    }
+    if (entering == SideFile::Failed) {
+        r.output.err += "rkg.s.entering: cannot be looked at in " + r.dir.name.shown +
+                        "; nothing was lost: run repair again once it can be read\n";
+        return false;
+    }
+    if (entering != SideFile::Missing) return read_records(r, r.files.entering, "rkg.s.entering");
+    SideFile pending = look_at_side_file(r.files.pending);
+    if (pending == SideFile::Missing) return true;
+    // Only a claimed file is entered: its results then leave the pending file.
+    if (r.lock == nullptr) return read_records(r, r.files.pending, "rkg.s.pending");
+    if (pending == SideFile::Failed) {
+        r.output.err += "rkg.s.pending: cannot be looked at in " + r.dir.name.shown +
+                        "; nothing was lost: run repair again once it can be read\n";
+        return false;
+    }
+    if (pending != SideFile::Regular) {
+        r.output.err +=
+            side_file_problem("rkg.s.pending", pending, r.dir) + "; nothing was changed\n";
+        return false;
+    }
+    if (!claim_file(r.files.pending, r.files.entering)) {
+        r.output.err += "rkg.s.pending: cannot be renamed to rkg.s.entering in " +
+                        r.dir.name.shown + "; nothing was changed\n";
+        return false;
+    }
+    r.records_claimed = true;
+    return read_records(r, r.files.entering, "rkg.s.pending");
+}
+
 // Keeps the refused file as rkg.s.broken, or .2, .3, ...: never over an
 // earlier one, and not twice (a repair killed after or during this step).
+// A name that holds anything but a plain file is not ours, and is passed by.
 bool set_aside(Repair& r) {
     int n = 1;
-    for (;; ++n) {
+    for (; n <= kMostBrokenFiles; ++n) {
         std::string path = broken_path(r.dir, n);
         if (path.empty()) return false;
-        if (!path_exists(path)) break;
-        std::string earlier;
-        if (!read_file_bytes(path, earlier)) continue;
-        if (earlier == r.old_bytes) return true;
+        std::vector<unsigned char> earlier;
+        SideFile found = read_side_file(path.c_str(), kLargestRankingBytes, earlier);
+        if (found == SideFile::Missing) break;
+        if (found != SideFile::Regular) continue;
+        if (earlier.size() == r.old_bytes.size() &&
+            std::equal(earlier.begin(), earlier.end(), r.old_bytes.begin()))
+            return true;
         // The save makes the file before it moves the bytes in: an empty one
         // is what a repair killed in between leaves.
         if (earlier.empty()) break;
     }
     std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + std::to_string(n);
-    if (!write_file(broken_path(r.dir, n), r.old_bytes)) {
+    if (n > kMostBrokenFiles || !write_side(broken_path(r.dir, n).c_str(), r.old_bytes)) {
         r.output.err +=
             name + ": cannot be written in " + r.dir.name.shown + "; nothing was changed\n";
         return false;
@@ -181,47 +237,72 @@ bool set_aside(Repair& r) {
     return true;
 }
 
-int carry_out(Repair& r, const std::string& image) {
-    const std::string& where = r.dir.name.shown;
-    if (!r.records.empty() && !write_file(r.files.entered, ranking_fingerprint(image))) {
-        r.output.err += "rkg.s.entered: cannot be written in " + where +
-                        "; nothing was lost: run repair again\n";
+// Until rkg.s is saved, a failure leaves everything as it was: the
+// fingerprint goes again, and the results stay claimed for the next repair.
+int save_repaired(Repair& r, const std::string& image) {
+    bool journal = !r.records.empty();
+    if (journal &&
+        !write_side(r.files.entered, fingerprint_of(bytes_of(image), image.size()).text)) {
+        r.output.err += nothing_lost("rkg.s.entered: cannot be written", r);
         return kExitRefused;
     }
-    if (r.mend && !set_aside(r)) return kExitRefused;
-    if (!replace_file_contents(r.files.ranking.c_str(),
-                               reinterpret_cast<const unsigned char*>(image.data()), image.size(),
-                               r.lock)) {
-        r.output.err +=
-            "rkg.s: cannot be written in " + where + "; nothing was lost: run repair again\n";
-        return kExitRefused;
+    std::string failure;
+    if (!write_side(r.files.backup, r.old_bytes)) {
+        failure = nothing_lost("rkg.s.bak: cannot be written", r);
+    } else if (r.mend && !set_aside(r)) {
+        failure = "\n";  // set_aside said why
+    } else if (!replace_file_contents(r.files.ranking, bytes_of(image), image.size(), *r.lock)) {
+        failure = nothing_lost("rkg.s: cannot be written", r);
     }
-    remove_file(r.files.entering.c_str());
-    remove_file(r.files.entered.c_str());
-    return kExitSuccess;
+    if (failure.empty()) return kExitSuccess;
+    if (journal) (void)remove_side_file(r.files.entered);
+    if (failure != "\n") r.output.err += failure;
+    return kExitRefused;
+}
+
+// After the save the results are in: a journal file that stays is told,
+// and left for the next holder of the lock to settle (see journals.h).
+int remove_journal(Repair& r) {
+    const char* left = nullptr;
+    if (r.records_claimed && !remove_side_file(r.files.entering)) {
+        left = "rkg.s.entering";
+    } else if (!r.records.empty() && !remove_side_file(r.files.entered)) {
+        left = "rkg.s.entered";
+    }
+    if (left == nullptr) return kExitSuccess;
+    r.output.err += std::string(left) + ": cannot be removed in " + r.dir.name.shown +
+                    "; its results are in rkg.s, and the next run, edit or repair removes it\n";
+    return kExitRefused;
 }
 
 std::string results_text(int count) {
     return std::to_string(count) + (count == 1 ? " result" : " results");
 }
 
-int repair_locked(Repair& r, bool dry_run) {
-    if (!dry_run) finish_interrupted(r);
-    if (!read_file_bytes(r.files.ranking, r.old_bytes)) {
+bool read_ranking_bytes(Repair& r) {
+    std::string path = r.files.ranking;
+    if (read_file_bytes(path, r.old_bytes, kLargestRankingBytes)) return true;
+    long long size = stored_size(path);
+    if (size > 0 && static_cast<unsigned long long>(size) > kLargestRankingBytes) {
+        r.output.err += "rkg.s: larger than " + std::to_string(kLargestRankingBytes) +
+                        " bytes, more than any ranking, in " + r.dir.name.shown +
+                        "; repair mends only a ranking\n";
+    } else {
         r.output.err += "rkg.s: cannot be read in " + r.dir.name.shown + "\n";
-        return kExitRefused;
     }
-    // Results that runs record from here on start a new rkg.s.pending.
-    bool interrupted = path_exists(r.files.entering);
-    if (!dry_run && !interrupted && path_exists(r.files.pending) &&
-        !claim_file(r.files.pending.c_str(), r.files.entering.c_str())) {
-        r.output.err += "rkg.s.pending: cannot be renamed to rkg.s.entering in " +
-                        r.dir.name.shown + "; nothing was changed\n";
-        return kExitRefused;
-    }
+    return false;
+}
+
+int repair_locked(Repair& r) {
+    bool dry_run = r.lock == nullptr;
+    if (!read_ranking_bytes(r) || !find_records(r)) return kExitRefused;
     plan_ranking(r);
-    plan_results(r, interrupted ? "rkg.s.entering" : "rkg.s.pending");
-    if (r.records_claimed && r.records.empty()) remove_file(r.files.entering.c_str());
+    plan_results(r);
+    if (r.records_claimed && r.records.empty() && !remove_side_file(r.files.entering)) {
+        r.output.err +=
+            "rkg.s.entering: cannot be removed in " + r.dir.name.shown + "; it holds no result\n";
+        return kExitRefused;
+    }
     if (!r.mend && r.records.empty()) {
         r.output.out += "rkg.s: nothing to repair: it loads as it is, and no results are pending\n";
         return kExitSuccess;
@@ -234,13 +315,15 @@ int repair_locked(Repair& r, bool dry_run) {
         return kExitSuccess;
     }
     std::string image = formatted(*r.state);
-    int status = carry_out(r, image);
-    if (status != kExitSuccess) return status;
+    if (save_repaired(r, image) != kExitSuccess) return kExitRefused;
+    r.output.changed_files = true;
+    (void)note_saved_ranking(*r.lock->calls, r.files, bytes_of(image), image.size());
     if (!r.records.empty()) r.output.out += tally + "; the file is removed\n";
-    r.output.out += "rkg.s: saved, " + ranking_summary(*r.state).substr(7) + "\n";
-    if (path_exists(r.files.pending))
+    r.output.out += "rkg.s: saved, " + ranking_summary(*r.state).substr(7) +
+                    "; the old one is kept as rkg.s.bak\n";
+    if (look_at_side_file(r.files.pending) != SideFile::Missing)
         r.output.out += "rkg.s.pending: results recorded during the repair wait for the next one\n";
-    return kExitSuccess;
+    return remove_journal(r);
 }
 
 std::string lock_failure_text(OpenFailure failure, const std::string& where) {
@@ -260,40 +343,43 @@ std::string lock_failure_text(OpenFailure failure, const std::string& where) {
 
 }  // namespace
 
-std::string ranking_fingerprint(const std::string& bytes) {
-    // FNV-1a: the one rkg.s it must tell apart from the new one is the old.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%016llx %zu\n", static_cast<unsigned long long>(hash),
-                  bytes.size());
-    return text;
-}
-
 int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
     if (!game.name.exists) {
         output.err += "ranking-tool: there is no directory " + game.name.shown + "\n";
         return kExitRefused;
     }
-    RepairFiles files = {
-        game_file_path(game, GameFile::Ranking), beside_ranking(game, kPendingSuffix),
-        beside_ranking(game, kEnteringSuffix), beside_ranking(game, kEnteredSuffix)};
+    auto files = std::make_unique<SideFiles>();
+    std::string ranking = game_file_path(game, GameFile::Ranking);
+    if (!side_files_of(ranking.c_str(), *files)) {
+        output.err += "rkg.s: its path is too long, or its link cannot be followed (in " +
+                      game.name.shown + ")\n";
+        return kExitRefused;
+    }
+    Repair r = {game,    *files, output,          nullptr, {}, false, false,
+                nullptr, {},     "rkg.s.pending", false,   0,  0};
+    // A dry run takes no lock, so that it creates nothing, as the edits' do.
+    if (dry_run) return repair_locked(r);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!take_run_lock(lock, files.ranking.c_str(), steady_wait_clock(), failure)) {
+    if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure)) {
         // Windows refuses to open a directory as it refuses a locked file.
-        output.err += is_directory(files.ranking)
+        output.err += is_directory(ranking)
                           ? "rkg.s: a directory, not a file (in " + game.name.shown + ")\n"
                           : lock_failure_text(failure, game.name.shown);
         return kExitRefused;
     }
-    Repair r = {game,    files, output,          lock,  {}, false, false,
-                nullptr, {},    "rkg.s.pending", false, 0,  0};
-    int status = repair_locked(r, dry_run);
+    SettleResult settle;
+    int status = kExitRefused;
+    if (settle_journals(*lock.calls, *files, settle)) {
+        std::string settled = settle_lines(settle);
+        output.out += settled;
+        output.changed_files = !settled.empty();
+        r.lock = &lock;
+        status = repair_locked(r);
+    } else {
+        output.err += settle_failure_text(settle, game);
+    }
     file_lock_close(lock);
     return status;
 }

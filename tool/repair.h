@@ -6,25 +6,21 @@
 
 #include "tool/commands.h"
 
-// The files of a repair beside rkg.s (beside its target, as the lock file).
-// A repair first renames rkg.s.pending to kEnteringSuffix, so that results
-// recorded meanwhile start a new rkg.s.pending; before the save it writes
-// the fingerprint of the rkg.s that will hold them to kEnteredSuffix. A
-// repair that finds both and an rkg.s with that fingerprint knows that the
-// results are in and only removes the two; with another rkg.s, the save
-// never happened and it enters them again. So each result is entered once,
-// wherever a repair is killed.
-constexpr const char* kEnteringSuffix = ".entering";
-constexpr const char* kEnteredSuffix = ".entered";
+// The most bytes repair reads of rkg.s.pending or rkg.s.entering: twice what
+// runs ever let the pending file grow to.
+constexpr std::uint64_t kLargestPendingRead = 2 * 1024 * 1024;
 
-// Under the run's lock: when rkg.s is refused (or holds categories past its
+// Under the run's lock, once what an earlier repair or undo left is settled
+// (see app/journals.h): when rkg.s is refused (or holds categories past its
 // count, which the next run would drop), saves what still reads of it and
 // keeps the old file, byte for byte, as rkg.s.broken (rkg.s.broken.2, ...
-// when there is one); then enters the pending results, oldest first, and
-// removes rkg.s.pending. With `dry_run`, says the same and changes nothing.
-// 0 when the directory holds a valid rkg.s afterwards, also when there was
-// nothing to do; 1 when it could not be done.
+// when there is one); then enters the pending results, oldest first, each
+// exactly once wherever a repair stops. Keeps the old rkg.s as rkg.s.bak, as
+// the edits do, so that undo takes a repair back. An rkg.s larger than
+// kLargestRankingBytes, or a pending file larger than kLargestPendingRead,
+// is refused. With `dry_run`, says the same, takes no lock and changes
+// nothing. 0 when the directory holds a valid rkg.s afterwards, also when
+// there was nothing to do; 1 when it could not be done, and also when a
+// journal file could not be removed after the save (the next holder of the
+// lock removes it).
 int repair_command(const std::string& dir, bool dry_run, ToolOutput& output);
-
-// The fingerprint kEnteredSuffix holds for a ranking of these bytes.
-std::string ranking_fingerprint(const std::string& bytes);

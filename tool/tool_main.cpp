@@ -1,5 +1,6 @@
 // ranking-tool: looks at, checks, repairs and edits the ranking of a game directory.
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,6 +16,10 @@
 
 namespace {
 
+// Scripts read 1 as "nothing changed" and may try again: a change that was
+// saved must not look like that when only its report was lost.
+constexpr int kExitSavedUnreported = 3;
+
 constexpr const char* kFooter =
     "DIR is the game directory, holding rkg.s and data/dump.s (default: the current one).\n"
     "Names are bytes, in whatever code page the game writes: a name that is valid UTF-8 is\n"
@@ -22,7 +27,8 @@ constexpr const char* kFooter =
     "a category) in the middle of a character, with U+FFFD for that character; any other is\n"
     "read as Windows-1252 (its five undefined bytes as the same code points, as in Latin-1).\n"
     "Exit codes: 0 success; 1 a file refused or missing, init finding an rkg.s, a change\n"
-    "refused (nothing changed), or a repair that could not be done; 2 a usage error.\n"
+    "refused (nothing changed), or a repair that could not be done; 2 a usage error;\n"
+    "3 the change was saved, but its report could not be written.\n"
     "Every change is made under the lock that runs take, and keeps the old rkg.s as rkg.s.bak\n"
     "(see undo).";
 
@@ -69,6 +75,19 @@ CLI::App* add_writing_command(CLI::App& app, Request& request, Command command, 
     return sub;
 }
 
+// Every number of the command line is read by decimal_number: CLI11 alone
+// would read "010" as octal. The transform hands CLI11 the plain digits.
+CLI::Validator decimal_range(long long low, long long high, const char* name) {
+    return CLI::Validator(
+        [low, high](std::string& input) {
+            long long value = 0;
+            std::string fault = decimal_number(input, low, high, value);
+            if (fault.empty()) input = std::to_string(value);
+            return fault;
+        },
+        name);
+}
+
 CLI::Option* add_table(CLI::App* sub, Request& request) {
     return sub->add_option("--table", request.edit.table, "standard or non-standard")
         ->check(CLI::IsMember({"standard", "non-standard"}));
@@ -82,7 +101,8 @@ void describe_edits(CLI::App& app, Request& request) {
         "every entry of --player (exact bytes) in the tables and categories given");
     add_table(remove, request);
     remove->add_option("--category", e.category, "A category, matched as a run matches it");
-    remove->add_option("--rank", e.rank, "The rank, from 1")->check(CLI::PositiveNumber);
+    remove->add_option("--rank", e.rank, "The rank, from 1")
+        ->transform(decimal_range(1, INT_MAX, "POSITIVE"));
     remove->add_option("--player", e.player, "A player's name, exact bytes");
     CLI::App* reset = add_writing_command(
         app, request, Command::Reset, "reset",
@@ -106,9 +126,11 @@ void describe_edits(CLI::App& app, Request& request) {
                         "Replace the ranking by FILE (- for standard input), a JSON document "
                         "as show --json prints it",
                         "FILE", &e.file, "The JSON document, or - for standard input");
-    add_writing_command(app, request, Command::Undo, "undo",
-                        "Put back the ranking as it was before the last change by ranking-tool "
-                        "(rkg.s.bak); a second undo redoes");
+    CLI::App* undo = add_writing_command(app, request, Command::Undo, "undo",
+                                         "Put back the ranking as it was before the last change by "
+                                         "ranking-tool (rkg.s.bak); a second undo redoes");
+    undo->add_flag("--force", e.force,
+                   "Undo also when runs entered results since that change (they leave rkg.s)");
 }
 
 void describe(CLI::App& app, Request& request) {
@@ -210,7 +232,10 @@ int parse_and_run(const std::vector<std::string>& arguments) {
     write_all(output.err, stderr);
     if (!written) {
         std::fputs("ranking-tool: cannot write to standard output\n", stderr);
-        return kExitRefused;
+        if (!output.changed_files) return kExitRefused;
+        std::fputs("ranking-tool: the change was saved, but its report could not be written\n",
+                   stderr);
+        return kExitSavedUnreported;
     }
     return status;
 }

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "app/journals.h"
 #include "app/pending_results.h"
 #include "platform/directories.h"
+#include "platform/side_file.h"
 #include "textfiles/name_text.h"
 #include "textfiles/refusal_text.h"
 #include "tool/repair.h"
@@ -12,9 +14,9 @@ namespace {
 
 constexpr std::size_t kShownBytes = 24;
 constexpr std::size_t kLongestKey = 12;  // "REST1024=" and then some
-// Far more than any ranking holds: what lies between the fields of a larger
-// file is not looked at, so that memory stays bounded.
-constexpr std::size_t kLargestLookedAt = 64 * 1024 * 1024;
+// What lies between the fields of a larger file is not looked at, so that
+// memory stays bounded.
+constexpr std::uint64_t kLargestLookedAt = kLargestRankingBytes;
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -161,15 +163,25 @@ std::string warning_text(const SalvageNote& note, const RankingState& state,
 }
 
 std::string pending_warnings(const GameDirectory& dir) {
-    std::string bytes;
     std::string path = beside_ranking(dir, kPendingSuffix);
-    if (path.empty() || !path_exists(path) || !read_file_bytes(path, bytes) || bytes.empty())
+    std::vector<unsigned char> stored;
+    if (path.empty() ||
+        read_side_file(path.c_str(), kLargestPendingRead, stored) != SideFile::Regular ||
+        stored.empty())
         return "";
+    std::string bytes(stored.begin(), stored.end());
     int whole = 0;
     std::string lines = pending_lines(bytes, "warning: ", whole);
     std::string head = "warning: rkg.s.pending: " + number(whole) +
                        (whole == 1 ? " game result waits" : " game results wait") +
                        " to be entered (ranking-tool repair enters them), the oldest first:\n";
+    // The longest record no longer fits: a run's result may be dropped.
+    if (bytes.size() + kMaxRecordSize > kMaxPendingSize)
+        head = "warning: rkg.s.pending: full (" + number(static_cast<std::int64_t>(bytes.size())) +
+               " bytes of at most " + number(static_cast<std::int64_t>(kMaxPendingSize)) +
+               "): results that runs cannot enter may be lost; ranking-tool repair enters those "
+               "it holds and empties it\n" +
+               head;
     return head + lines;
 }
 
@@ -177,10 +189,53 @@ std::string broken_warnings(const GameDirectory& dir) {
     std::string lines;
     for (int n = 1;; ++n) {
         std::string path = broken_path(dir, n);
-        if (path.empty() || !path_exists(path)) break;
+        SideFile found = path.empty() ? SideFile::Missing : look_at_side_file(path.c_str());
+        if (found == SideFile::Missing) break;
         std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + number(n);
+        if (found != SideFile::Regular) {
+            lines += "warning: " + side_file_problem(name, found, dir) + "; repair passes it by\n";
+            continue;
+        }
         lines += "warning: " + name + ": a refused rkg.s that repair set aside is in " +
                  dir.name.shown + "; remove it once nothing in it is needed\n";
+    }
+    return lines;
+}
+
+// What each side file's name holds, when it is not what the game directory
+// keeps there, or a journal that a cut-short repair or undo left.
+struct SideName {
+    const char* suffix;
+    const char* refused;  // what refuses it while it is there
+    const char* left;     // a regular file there: what it means, or null
+};
+
+const SideName kSideNames[] = {
+    {kPendingSuffix, "runs cannot keep a result they cannot enter, and it is lost", nullptr},
+    {kEnteringSuffix, "repair stops", nullptr},
+    {kEnteredSuffix, "runs, edits and repair stop",
+     "a repair was cut short after it saved; the next run, edit or repair settles it"},
+    {kUndoingSuffix, "runs, edits and repair stop",
+     "an undo was cut short, and keeps here the ranking it replaced; the next run, edit or "
+     "repair settles it"},
+    {kBackupSuffix, "undo stops", nullptr},
+    {kEditedSuffix, "undo asks for --force", nullptr},
+};
+
+std::string side_name_warnings(const GameDirectory& dir) {
+    std::string lines;
+    for (const SideName& side : kSideNames) {
+        std::string path = beside_ranking(dir, side.suffix);
+        SideFile found = path.empty() ? SideFile::Missing : look_at_side_file(path.c_str());
+        std::string name = std::string("rkg.s") + side.suffix;
+        if (found == SideFile::Regular && side.left != nullptr)
+            lines += "warning: " + name + ": " + side.left + "\n";
+        if (found == SideFile::Failed)
+            lines += "warning: " + name + ": cannot be looked at in " + dir.name.shown + "\n";
+        if (found == SideFile::Regular || found == SideFile::Missing || found == SideFile::Failed)
+            continue;
+        lines += "warning: " + side_file_problem(name, found, dir) + "; while it is there, " +
+                 side.refused + "\n";
     }
     return lines;
 }
@@ -286,9 +341,9 @@ std::string directory_warnings(const GameDirectory& dir) {
 }
 
 std::string side_file_warnings(const GameDirectory& dir) {
-    std::string lines = pending_warnings(dir);
+    std::string lines = side_name_warnings(dir) + pending_warnings(dir);
     std::string entering = beside_ranking(dir, kEnteringSuffix);
-    if (!entering.empty() && path_exists(entering))
+    if (!entering.empty() && look_at_side_file(entering.c_str()) == SideFile::Regular)
         lines +=
             "warning: rkg.s.entering: a repair was cut short with results still to enter; "
             "ranking-tool repair finishes it\n";

@@ -51,7 +51,8 @@ typedef enum ranking_status {
     RANKING_LOCK_NOT_HAD = 4, /* another run kept rkg.s.lock for 30 s */
     RANKING_SAVE_FAILED = 5,  /* rkg.s could not be rewritten: it holds what it held */
     RANKING_BAD_ARGUMENT = 6, /* a null pointer, a table, index or result out of range */
-    RANKING_OUT_OF_MEMORY = 7
+    RANKING_OUT_OF_MEMORY = 7,
+    RANKING_NOT_KEPT = 8 /* not entered, and rkg.s.pending could not keep it: the result is lost */
 } ranking_status;
 
 /* A short English text for `status`, never null: "ok", "rkg.s not found", ...;
@@ -151,7 +152,9 @@ RANKING_API ranking_status ranking_predict(const ranking* handle, const ranking_
  * would keep its result in rkg.s.pending (RANKING_REFUSED,
  * RANKING_LOCK_NOT_HAD, RANKING_SAVE_FAILED), so does this, with the game
  * type written as "estandar" or "otro" for its table; `ranking-tool repair`
- * enters it later. */
+ * enters it later. When rkg.s.pending cannot keep it either (full at
+ * 1 MiB, or not writable), the status is RANKING_NOT_KEPT instead, and the
+ * message tells the first failure, then why the result is lost. */
 RANKING_API ranking_status ranking_record(const char* dir, const ranking_result* result,
                                           ranking_placement* placement, ranking_diagnostic* diag);
 

@@ -103,7 +103,8 @@ static void test_version(void) {
     CHECK(RANKING_VERSION_MAJOR == 1);
     CHECK_TEXT(ranking_status_text(RANKING_OK), "ok");
     /* Every status has a text of its own; an unknown one has one too. */
-    for (i = RANKING_OK; i <= RANKING_OUT_OF_MEMORY; ++i) {
+    CHECK_TEXT(ranking_status_text(RANKING_NOT_KEPT), "the result could not be kept");
+    for (i = RANKING_OK; i <= RANKING_NOT_KEPT; ++i) {
         for (j = RANKING_OK; j < i; ++j)
             CHECK(strcmp(ranking_status_text((ranking_status)i),
                          ranking_status_text((ranking_status)j)) != 0);
@@ -465,6 +466,86 @@ static void test_failures(const char* work) {
     CHECK(ranking_open(NULL, &handle, NULL) == RANKING_BAD_ARGUMENT);
 }
 
+/* ---- pending ---------------------------------------------------------- */
+
+/* The size of the file at `path`; -1 when there is none. */
+static long file_size(const char* path) {
+    FILE* file = fopen(path, "rb");
+    long size = 0;
+    if (file == NULL) return -1;
+    while (getc(file) != EOF)
+        ++size;
+    fclose(file);
+    return size;
+}
+
+/* Whether `text` ends in `end`. */
+static int ends_with(const char* text, const char* end) {
+    size_t n = strlen(text);
+    size_t m = strlen(end);
+    return n >= m && strcmp(text + n - m, end) == 0;
+}
+
+static const char kRefusedRanking[] = "NUMCATESTR=0&NUMCATDESR=-1&ZZ=dfg";
+static const char kRefusal[] =
+    "the non-standard table's category count -1 is out of range (0 to 1024)";
+static const char kRecord[] =
+    "__ultimaPuntuacion=1&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=Facil&\n";
+
+/* A result that cannot be entered is kept in rkg.s.pending, and said to be
+ * refused; one that cannot be kept either is said to be lost, after what
+ * kept it from the ranking. */
+static void test_pending(const char* work) {
+    char dir[4096];
+    char path[4096];
+    ranking_diagnostic diag;
+    ranking_placement placement;
+    ranking_result result = result_of("Ana", 1, "estandar", "Facil");
+    FILE* file;
+    long records;
+    long full_size;
+
+    make_game(dir, work, "kept", kRefusedRanking);
+    join(path, dir, "rkg.s.pending");
+    remove(path); /* from an earlier run of the test */
+    CHECK(ranking_record(dir, &result, &placement, &diag) == RANKING_REFUSED);
+    check_diag(&diag, RANKING_REFUSED, "rkg.s", 25, kRefusal);
+    CHECK(file_size(path) == (long)strlen(kRecord));
+
+    /* Full: no room for one more record below 1 MiB. */
+    make_game(dir, work, "full", kRefusedRanking);
+    join(path, dir, "rkg.s.pending");
+    file = fopen(path, "wb");
+    CHECK(file != NULL);
+    if (file == NULL) return;
+    for (records = 0; (records + 1) * (long)strlen(kRecord) <= 1048576L; ++records)
+        fputs(kRecord, file);
+    fclose(file);
+    full_size = file_size(path);
+    CHECK(ranking_record(dir, &result, &placement, &diag) == RANKING_NOT_KEPT);
+    CHECK(diag.status == RANKING_NOT_KEPT && strcmp(diag.file, "rkg.s") == 0 && diag.byte == 25);
+    CHECK(strncmp(diag.message, kRefusal, strlen(kRefusal)) == 0);
+    CHECK(ends_with(diag.message, "; rkg.s.pending is full (1048576 bytes): the result is lost"));
+    if (!ends_with(diag.message, "lost")) printf("  message: %s\n", diag.message);
+    CHECK(file_size(path) == full_size);
+    CHECK(ranking_record(dir, &result, &placement, NULL) == RANKING_NOT_KEPT);
+
+    /* Not writable: a directory at its name. */
+    make_game(dir, work, "unwritable", kRefusedRanking);
+    join(path, dir, "rkg.s.pending");
+    make_dir(path);
+    CHECK(ranking_record(dir, &result, &placement, &diag) == RANKING_NOT_KEPT);
+    CHECK(strncmp(diag.message, kRefusal, strlen(kRefusal)) == 0);
+    CHECK(ends_with(diag.message, "; rkg.s.pending cannot be written: the result is lost"));
+
+    /* A missing rkg.s keeps nothing, and loses nothing it could keep. */
+    join(dir, work, "missing");
+    make_dir(dir);
+    join(path, dir, "rkg.s.pending");
+    make_dir(path);
+    CHECK(ranking_record(dir, &result, &placement, &diag) == RANKING_FILE_MISSING);
+}
+
 /* ---- threads ---------------------------------------------------------- */
 
 #define kThreadRecords 12
@@ -568,6 +649,8 @@ int main(int argc, char** argv) {
         test_record(work);
     else if (strcmp(group, "failures") == 0)
         test_failures(work);
+    else if (strcmp(group, "pending") == 0)
+        test_pending(work);
     else if (strcmp(group, "threads") == 0)
         test_threads(work);
     else {

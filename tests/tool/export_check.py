@@ -115,9 +115,10 @@ def check_csv(csv_bytes):
         fail("rows do not end in CR LF")
     rows = list(csv.reader(io.StringIO(csv_bytes.decode("utf-8"), newline="")))
     expected = [["table", "category", "rank", "player", "score"]]
+    # A line feed is written \u000A there too: no cell breaks a row.
     for table, category, entries in TABLES:
         for j, (player, score) in enumerate(entries):
-            expected.append([table, category, str(j + 1), player, score])
+            expected.append([table, category, str(j + 1), player.replace("\n", "\\u000A"), score])
     if rows != expected:
         fail("CSV rows %r, expected %r" % (rows, expected))
 

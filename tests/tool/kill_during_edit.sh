@@ -6,7 +6,8 @@
 #
 # After every kill rkg.s holds its old bytes or its new ones, and so does
 # rkg.s.bak; and rkg.s is new only once rkg.s.bak is (the old ranking is
-# kept before it is replaced). A first traced run lists the calls; each
+# kept before it is replaced). undo keeps rkg.s in rkg.s.undoing first, and
+# the next command settles it (check_undo_kill). A first traced run lists the calls; each
 # following run is killed at one of them with strace's fault injection.
 set -u
 . "$(dirname "$0")/../shell/helpers.sh"
@@ -54,6 +55,29 @@ calls_under_lock() {
         }' "$1"
 }
 
+# An undo swaps the two rankings: killed anywhere, both must be on disk
+# (in rkg.s, rkg.s.bak or rkg.s.undoing), and once the next holder of the
+# lock has settled, in rkg.s and rkg.s.bak, one each, with no journal left.
+check_undo_kill() {
+    local game=$1 step=$2 name found
+    for name in old_ranking old_backup; do
+        found=false
+        for file in rkg.s rkg.s.bak rkg.s.undoing; do
+            [ -f "$game/$file" ] && cmp -s "$work/$name" "$game/$file" && found=true
+        done
+        $found || fail "undo, $step: the ranking of $name is on disk no more"
+    done
+    # An edit that refuses once the lock is had and the journal settled.
+    run_tool "$game" "$tool" reset --table non-standard --category none
+    if { cmp -s "$work/old_ranking" "$game/rkg.s" && cmp -s "$work/old_backup" "$game/rkg.s.bak"; } ||
+        { cmp -s "$work/old_backup" "$game/rkg.s" && cmp -s "$work/old_ranking" "$game/rkg.s.bak"; }; then
+        :
+    else
+        fail "undo, $step: once settled, rkg.s and rkg.s.bak are not the two rankings"
+    fi
+    [ -e "$game/rkg.s.undoing" ] && fail "undo, $step: rkg.s.undoing is left once settled"
+}
+
 check_command() {
     local label=$1
     shift
@@ -90,7 +114,9 @@ check_command() {
                 fail "$label, $step: $(basename "$path") holds neither its old nor its new bytes"
             fi
         done
-        if [ "$ranking" = new ] && [ "$backup" != new ]; then
+        if [ "$label" = undo ]; then
+            check_undo_kill "$game" "$step"
+        elif [ "$ranking" = new ] && [ "$backup" != new ]; then
             fail "$label, $step: rkg.s was replaced before rkg.s.bak kept the old ranking"
         fi
     done

@@ -1,0 +1,174 @@
+#include "app/journals.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/pending_results.h"
+#include "platform/file_replace.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+std::uint64_t fnv_step(std::uint64_t hash, const unsigned char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= kFnvPrime;
+    }
+    return hash;
+}
+
+Fingerprint fingerprint_text(std::uint64_t hash, std::uint64_t size) {
+    Fingerprint out;
+    std::snprintf(out.text, sizeof out.text, "%016" PRIx64 " %" PRIu64 "\n", hash, size);
+    return out;
+}
+
+bool same(const Fingerprint& a, const Fingerprint& b) {
+    return std::strcmp(a.text, b.text) == 0;
+}
+
+bool holds(const std::vector<unsigned char>& bytes, const Fingerprint& fingerprint) {
+    std::size_t length = std::strlen(fingerprint.text);
+    return bytes.size() == length && std::memcmp(bytes.data(), fingerprint.text, length) == 0;
+}
+
+bool fail(SettleResult& result, SettleFailure failure, const char* suffix,
+          SideFile found = SideFile::Regular) {
+    result.failure = failure;
+    result.suffix = suffix;
+    result.found = found;
+    return false;
+}
+
+// What a read of a journal found, as a failure: none when it was read.
+bool read_failed(SideFile kind, const char* suffix, SettleResult& result) {
+    switch (kind) {
+        case SideFile::Regular:
+        case SideFile::Missing:
+            return false;
+        case SideFile::Link:
+        case SideFile::NotRegular:
+        case SideFile::HardLinked:
+            fail(result, SettleFailure::NotAFile, suffix, kind);
+            return true;
+        case SideFile::Failed:
+        case SideFile::TooLarge:
+            break;
+    }
+    fail(result, SettleFailure::Unreadable, suffix, kind);
+    return true;
+}
+
+bool settle_repair(const SystemCalls& calls, const SideFiles& files, SettleResult& result) {
+    std::vector<unsigned char> mark;
+    SideFile kind = read_side_file(calls, files.entered, kFingerprintFileLimit, mark);
+    if (read_failed(kind, kEnteredSuffix, result)) return false;
+    if (kind == SideFile::Missing) return true;
+    Fingerprint now;
+    if (!fingerprint_of_file(files.ranking, now))
+        return fail(result, SettleFailure::Unreadable, "");
+    if (holds(mark, now)) {
+        if (!remove_side_file(calls, files.entering))
+            return fail(result, SettleFailure::NotRemoved, kEnteringSuffix);
+        result.repair_entered = true;
+    } else {
+        result.repair_undone = true;
+    }
+    if (!remove_side_file(calls, files.entered))
+        return fail(result, SettleFailure::NotRemoved, kEnteredSuffix);
+    return true;
+}
+
+bool settle_undo(const SystemCalls& calls, const SideFiles& files, SettleResult& result) {
+    std::vector<unsigned char> before;
+    SideFile kind = read_side_file(calls, files.undoing, kLargestRankingBytes, before);
+    if (read_failed(kind, kUndoingSuffix, result)) return false;
+    if (kind == SideFile::Missing) return true;
+    Fingerprint now;
+    if (!fingerprint_of_file(files.ranking, now))
+        return fail(result, SettleFailure::Unreadable, "");
+    if (same(fingerprint_of(before.data(), before.size()), now)) {
+        result.undo_undone = true;
+    } else {
+        if (!replace_side_file(calls, files.backup, before.data(), before.size()))
+            return fail(result, SettleFailure::NotWritten, kBackupSuffix);
+        // Stale, it would only make the next undo ask for --force.
+        (void)replace_side_file(calls, files.edited,
+                                reinterpret_cast<const unsigned char*>(now.text),
+                                std::strlen(now.text));
+        result.undo_finished = true;
+    }
+    if (!remove_side_file(calls, files.undoing))
+        return fail(result, SettleFailure::NotRemoved, kUndoingSuffix);
+    return true;
+}
+
+}  // namespace
+
+bool side_files_of(const char* ranking_path, SideFiles& files) {
+    std::size_t length = std::strlen(ranking_path);
+    if (length >= sizeof files.ranking) return false;
+    std::memcpy(files.ranking, ranking_path, length + 1);
+    return path_beside_target(ranking_path, kPendingSuffix, files.pending) &&
+           path_beside_target(ranking_path, kEnteringSuffix, files.entering) &&
+           path_beside_target(ranking_path, kEnteredSuffix, files.entered) &&
+           path_beside_target(ranking_path, kBackupSuffix, files.backup) &&
+           path_beside_target(ranking_path, kUndoingSuffix, files.undoing) &&
+           path_beside_target(ranking_path, kEditedSuffix, files.edited);
+}
+
+Fingerprint fingerprint_of(const unsigned char* data, std::size_t size) {
+    return fingerprint_text(fnv_step(kFnvOffset, data, size), size);
+}
+
+bool fingerprint_of_file(const char* path, Fingerprint& out) {
+    std::FILE* file = open_for_reading(path);
+    if (file == nullptr) return false;
+    std::vector<unsigned char> chunk(kReadChunkSize);
+    std::uint64_t hash = kFnvOffset;
+    std::uint64_t size = 0;
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        hash = fnv_step(hash, chunk.data(), got);
+        size += got;
+    }
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    if (ok) out = fingerprint_text(hash, size);
+    return ok;
+}
+
+bool settle_journals(const SystemCalls& calls, const SideFiles& files, SettleResult& result) {
+    result = {SettleFailure::None, SideFile::Missing, "", false, false, false, false};
+    return settle_repair(calls, files, result) && settle_undo(calls, files, result);
+}
+
+bool settle_beside(const char* path, FileLock& lock) {
+    // Off the stack: seven paths.
+    auto files = std::make_unique<SideFiles>();
+    SettleResult result;
+    return side_files_of(path, *files) && settle_journals(*lock.calls, *files, result);
+}
+
+bool note_saved_ranking(const SystemCalls& calls, const SideFiles& files, const unsigned char* data,
+                        std::size_t size) {
+    Fingerprint saved = fingerprint_of(data, size);
+    return replace_side_file(calls, files.edited,
+                             reinterpret_cast<const unsigned char*>(saved.text),
+                             std::strlen(saved.text));
+}
+
+SinceEdit ranking_since_edit(const SystemCalls& calls, const SideFiles& files,
+                             const unsigned char* ranking, std::size_t size) {
+    std::vector<unsigned char> mark;
+    SideFile kind = read_side_file(calls, files.edited, kFingerprintFileLimit, mark);
+    if (kind == SideFile::Missing) return SinceEdit::Unknown;
+    if (kind != SideFile::Regular) return SinceEdit::Changed;
+    return holds(mark, fingerprint_of(ranking, size)) ? SinceEdit::Unchanged : SinceEdit::Changed;
+}

@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Zoe~150$Luis~120$Ana~95$Eva~90$Tom~80$Sol~70$Pia~60$Max~50$Ian~40$Kai~30&REST1=Medio$Ana~80&NUMCATDESR=0&ZZ=dfg

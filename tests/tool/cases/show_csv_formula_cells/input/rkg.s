@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0==cmd$+1~30$-2~20$@SUM~10$'=x~5$''-y~4$'plain~3$a=b~2$[2J~1$=1,2~0&REST1=	start$''''~7&NUMCATDESR=1&RDES0=-5$Eva~-5&ZZ=dfg
