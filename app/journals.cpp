@@ -109,18 +109,31 @@ bool settle_undo(const SystemCalls& calls, const SideFiles& files, SettleResult&
     return true;
 }
 
+// `base` with `suffix` appended, in `out`; false when it does not fit.
+bool with_suffix(const char* base, const char* suffix, char (&out)[kPathCapacity]) {
+    std::size_t length = std::strlen(base);
+    std::size_t extra = std::strlen(suffix);
+    if (length + extra >= kPathCapacity) return false;
+    std::memcpy(out, base, length);
+    std::memcpy(out + length, suffix, extra + 1);
+    return true;
+}
+
 }  // namespace
 
 bool side_files_of(const char* ranking_path, SideFiles& files) {
     std::size_t length = std::strlen(ranking_path);
     if (length >= sizeof files.ranking) return false;
     std::memcpy(files.ranking, ranking_path, length + 1);
-    return path_beside_target(ranking_path, kPendingSuffix, files.pending) &&
-           path_beside_target(ranking_path, kEnteringSuffix, files.entering) &&
-           path_beside_target(ranking_path, kEnteredSuffix, files.entered) &&
-           path_beside_target(ranking_path, kBackupSuffix, files.backup) &&
-           path_beside_target(ranking_path, kUndoingSuffix, files.undoing) &&
-           path_beside_target(ranking_path, kEditedSuffix, files.edited);
+    // The link, if any, is followed once for all of them.
+    char base[kPathCapacity];
+    return path_beside_target(ranking_path, "", base) &&
+           with_suffix(base, kPendingSuffix, files.pending) &&
+           with_suffix(base, kEnteringSuffix, files.entering) &&
+           with_suffix(base, kEnteredSuffix, files.entered) &&
+           with_suffix(base, kBackupSuffix, files.backup) &&
+           with_suffix(base, kUndoingSuffix, files.undoing) &&
+           with_suffix(base, kEditedSuffix, files.edited);
 }
 
 Fingerprint fingerprint_of(const unsigned char* data, std::size_t size) {

@@ -22,7 +22,11 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
     work.state.result = result;
     outcome.plan = plan_insertion(work.state, result);
     insert_score(work.state);
-    if (!settled || !save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
+    if (!settled) {
+        outcome.failure = RecordFailure::Journal;
+        return false;
+    }
+    if (!save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
         outcome.failure = RecordFailure::Save;
         return false;
     }
@@ -44,6 +48,7 @@ void keep_unentered_result(const char* path, const GameResult& result, RecordOut
                    outcome.refusal.reason != RefusalReason::FileNotOpened;
             break;
         case RecordFailure::Save:
+        case RecordFailure::Journal:
             keep = true;
             break;
         case RecordFailure::None:

@@ -26,6 +26,8 @@ enum class RecordFailure {
               // opened (`open_failure` says so), or another holder kept it
     Ranking,  // rkg.s did not load: `refusal` says why
     Save,     // the save failed; rkg.s holds what it held, as save_ranking says
+    Journal,  // a journal of a cut-short repair or undo could not be settled
+              // (see app/journals.h): rkg.s is left as it is
 };
 
 struct RecordOutcome {

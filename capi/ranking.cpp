@@ -110,6 +110,10 @@ ranking_status record_failed(ranking_diagnostic* diag, const std::string& path,
                           "be made)");
         case RecordFailure::Ranking:
             return load_failed(diag, path, outcome.refusal, state);
+        case RecordFailure::Journal:
+            return report(diag, RANKING_SAVE_FAILED, kRankingLabel, 0,
+                          "is left as it is: a cut-short repair or undo left a journal beside it "
+                          "that cannot be settled (ranking-tool check says which)");
         case RecordFailure::Save:
         case RecordFailure::None:
             break;

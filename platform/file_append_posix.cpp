@@ -18,25 +18,6 @@ constexpr int kClaimRaces = 8;  // files moved away under one append, at most
 // to, and a terminal opened without O_NOCTTY could become ours.
 constexpr int kNoLink = O_NOFOLLOW | O_NOCTTY;
 
-// A rename or removal is durable only once its directory is synced.
-void sync_directory_of(const SystemCalls& calls, const char* path) {
-    char directory[kPathCapacity];
-    if (std::strlen(path) >= sizeof directory) return;
-    std::strcpy(directory, path);
-    char* slash = std::strrchr(directory, '/');
-    if (slash == nullptr) {
-        std::strcpy(directory, ".");
-    } else if (slash == directory) {
-        slash[1] = '\0';
-    } else {
-        *slash = '\0';
-    }
-    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    (void)calls.fsync(fd);
-    calls.close(fd);
-}
-
 bool read_last_byte(const SystemCalls& calls, int fd, off_t size, unsigned char& last) {
     ssize_t got = 0;
     do {

@@ -90,17 +90,6 @@ void directory_of(const char* path, char (&out)[kPathCapacity]) {
     out[length > 1 ? length - 1 : length] = '\0';
 }
 
-// Makes the rename itself durable; the bytes are already safe, so a failure
-// here changes nothing about the result.
-void sync_directory_of(const SystemCalls& calls, const char* target) {
-    char directory[kPathCapacity];
-    directory_of(target, directory);
-    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    (void)calls.fsync(fd);
-    calls.close(fd);
-}
-
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

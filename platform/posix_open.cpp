@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/target_path.h"
 
 int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& failure) {
     return open_regular_file(system_calls(), path, flags, mode, failure);
@@ -32,4 +35,23 @@ int open_regular_file(const SystemCalls& calls, const char* path, int flags, mod
     }
     failure = OpenFailure::None;
     return fd;
+}
+
+void sync_directory_of(const SystemCalls& calls, const char* path) {
+    char directory[kPathCapacity];
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof directory) return;
+    std::memcpy(directory, path, length + 1);
+    char* slash = std::strrchr(directory, '/');
+    if (slash == nullptr) {
+        std::strcpy(directory, ".");
+    } else if (slash == directory) {
+        slash[1] = '\0';
+    } else {
+        *slash = '\0';
+    }
+    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)calls.fsync(fd);
+    calls.close(fd);
 }

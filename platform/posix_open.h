@@ -15,3 +15,8 @@ int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& fai
 // The same through the calls of `calls`.
 int open_regular_file(const SystemCalls& calls, const char* path, int flags, mode_t mode,
                       OpenFailure& failure);
+
+// Syncs the directory that holds `path`, through `calls`: a rename or a
+// removal there is durable only then. A failure is ignored: the bytes
+// themselves are already safe, and nothing else would be done otherwise.
+void sync_directory_of(const SystemCalls& calls, const char* path);

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix_open.h"
 #include "platform/side_file.h"
-#include "platform/target_path.h"
 
 namespace {
 
@@ -14,26 +14,6 @@ SideFile kind_of(const struct stat& info) {
     if (S_ISLNK(info.st_mode)) return SideFile::Link;
     if (!S_ISREG(info.st_mode)) return SideFile::NotRegular;
     return info.st_nlink > 1 ? SideFile::HardLinked : SideFile::Regular;
-}
-
-// A removal is durable only once its directory is synced.
-void sync_directory_of(const SystemCalls& calls, const char* path) {
-    char directory[kPathCapacity];
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof directory) return;
-    std::memcpy(directory, path, length + 1);
-    char* slash = std::strrchr(directory, '/');
-    if (slash == nullptr) {
-        std::strcpy(directory, ".");
-    } else if (slash == directory) {
-        slash[1] = '\0';
-    } else {
-        *slash = '\0';
-    }
-    int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    (void)calls.fsync(fd);
-    calls.close(fd);
 }
 
 bool read_all(const SystemCalls& calls, int fd, std::size_t size,

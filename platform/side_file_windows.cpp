@@ -8,19 +8,42 @@ namespace {
 // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it names.
 constexpr DWORD kNoFollow = FILE_FLAG_OPEN_REPARSE_POINT;
 
-SideFile kind_of_attributes(DWORD attributes) {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return SideFile::Link;
+// Only a reparse point that names another file (a symbolic link, a
+// junction) is a link; others, such as a cloud service's placeholder of a
+// file that is really there, are the file itself.
+bool names_another_file(const SystemCalls& calls, const wchar_t* path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = calls.find_first_file(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    calls.find_close(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+           IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+SideFile kind_of_attributes(const SystemCalls& calls, const wchar_t* path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && names_another_file(calls, path))
+        return SideFile::Link;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return SideFile::NotRegular;
     return SideFile::Regular;
 }
 
-SideFile kind_of_open(const SystemCalls& calls, HANDLE file) {
+SideFile kind_of_open(const SystemCalls& calls, const wchar_t* path, HANDLE file) {
     if (calls.get_file_type(file) != FILE_TYPE_DISK) return SideFile::NotRegular;
     BY_HANDLE_FILE_INFORMATION information;
     if (!calls.get_file_information(file, &information)) return SideFile::Failed;
-    SideFile kind = kind_of_attributes(information.dwFileAttributes);
+    SideFile kind = kind_of_attributes(calls, path, information.dwFileAttributes);
     if (kind == SideFile::Regular && information.nNumberOfLinks > 1) return SideFile::HardLinked;
     return kind;
+}
+
+// A placeholder is opened through its reparse point, so that the service
+// can give its bytes; anything else by the name itself.
+DWORD open_flags(const SystemCalls& calls, const wchar_t* path) {
+    DWORD attributes = calls.get_file_attributes(path);
+    bool placeholder = attributes != INVALID_FILE_ATTRIBUTES &&
+                       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                       !names_another_file(calls, path);
+    return placeholder ? 0 : kNoFollow;
 }
 
 bool missing_error(DWORD error) {
@@ -51,11 +74,11 @@ SideFile look_at_side_file(const SystemCalls& calls, const char* path) {
     DWORD attributes = calls.get_file_attributes(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return missing_error(GetLastError()) ? SideFile::Missing : SideFile::Failed;
-    SideFile kind = kind_of_attributes(attributes);
+    SideFile kind = kind_of_attributes(calls, wide, attributes);
     if (kind != SideFile::Regular) return kind;
-    HANDLE file = calls.create_file(wide, 0, kShareAll, OPEN_EXISTING, kNoFollow);
+    HANDLE file = calls.create_file(wide, 0, kShareAll, OPEN_EXISTING, open_flags(calls, wide));
     if (file == INVALID_HANDLE_VALUE) return SideFile::Failed;
-    kind = kind_of_open(calls, file);
+    kind = kind_of_open(calls, wide, file);
     calls.close_handle(file);
     return kind;
 }
@@ -69,13 +92,14 @@ SideFile read_side_file(const SystemCalls& calls, const char* path, std::uint64_
     bytes.clear();
     wchar_t wide[kPathCapacity];
     if (!wide_path(path, wide)) return SideFile::Failed;
-    HANDLE file = calls.create_file(wide, GENERIC_READ, kShareAll, OPEN_EXISTING, kNoFollow);
+    HANDLE file =
+        calls.create_file(wide, GENERIC_READ, kShareAll, OPEN_EXISTING, open_flags(calls, wide));
     if (file == INVALID_HANDLE_VALUE) {
         if (missing_error(GetLastError())) return SideFile::Missing;
         SideFile named = look_at_side_file(calls, path);
         return named == SideFile::Regular || named == SideFile::Missing ? SideFile::Failed : named;
     }
-    SideFile kind = kind_of_open(calls, file);
+    SideFile kind = kind_of_open(calls, wide, file);
     LARGE_INTEGER size = {};
     if (kind == SideFile::Regular && !calls.get_file_size(file, &size)) kind = SideFile::Failed;
     if (kind == SideFile::Regular && static_cast<std::uint64_t>(size.QuadPart) > limit)

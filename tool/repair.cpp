@@ -248,7 +248,10 @@ int save_repaired(Repair& r, const std::string& image) {
     }
     std::string failure;
     if (!write_side(r.files.backup, r.old_bytes)) {
-        failure = nothing_lost("rkg.s.bak: cannot be written", r);
+        SideFile found = look_at_side_file(r.files.backup);
+        failure = found == SideFile::NotRegular
+                      ? side_file_problem("rkg.s.bak", found, r.dir) + "; nothing was changed\n"
+                      : nothing_lost("rkg.s.bak: cannot be written", r);
     } else if (r.mend && !set_aside(r)) {
         failure = "\n";  // set_aside said why
     } else if (!replace_file_contents(r.files.ranking, bytes_of(image), image.size(), *r.lock)) {
@@ -291,6 +294,21 @@ bool read_ranking_bytes(Repair& r) {
         r.output.err += "rkg.s: cannot be read in " + r.dir.name.shown + "\n";
     }
     return false;
+}
+
+// What settling would refuse, said by a dry run, which settles nothing.
+bool journals_would_settle(Repair& r) {
+    for (const char* suffix : {kEnteredSuffix, kUndoingSuffix}) {
+        const char* path = suffix == kEnteredSuffix ? r.files.entered : r.files.undoing;
+        SideFile found = look_at_side_file(path);
+        if (found == SideFile::Missing || found == SideFile::Regular) continue;
+        std::string name = std::string("rkg.s") + suffix;
+        r.output.err += found == SideFile::Failed
+                            ? name + ": cannot be looked at in " + r.dir.name.shown + "\n"
+                            : side_file_problem(name, found, r.dir) + "; repair would stop\n";
+        return false;
+    }
+    return true;
 }
 
 int repair_locked(Repair& r) {
@@ -359,7 +377,7 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     Repair r = {game,    *files, output,          nullptr, {}, false, false,
                 nullptr, {},     "rkg.s.pending", false,   0,  0};
     // A dry run takes no lock, so that it creates nothing, as the edits' do.
-    if (dry_run) return repair_locked(r);
+    if (dry_run) return journals_would_settle(r) ? repair_locked(r) : kExitRefused;
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure)) {

@@ -1,31 +1,26 @@
 #!/usr/bin/env bash
-# Someone who may write into a shared game directory plants, at the name of a
-# file that the directory keeps beside rkg.s, something that would turn
-# another user's command against that user. Every command of the matrix runs
-# as that user (the victim) on a game directory where another user (the
-# attacker) planted one thing at one name:
+# Someone who may write into a shared game directory (the attacker) plants,
+# at the name of a file that the directory keeps beside rkg.s, something that
+# would turn another user's command (the victim's) against that user. One
+# fresh game directory per cell of the matrix:
 #
 #   names:    rkg.s.pending .bak .broken .entering .entered .undoing .edited
-#   kinds:    link (to a private file of the victim, in a 0700 folder),
-#             dangling (a link to a path in a folder the victim may write),
-#             fifo (held open here, so that a blocking open would pass and
-#             what goes in could be read back), directory, hard_link (to the
-#             private file: made by root here, as protected_hardlinks stops
-#             the attacker on Linux; it stands for systems without it)
-#   commands: the tool's reads and edits, a run of the program, the
-#             library's record
+#   kinds:    link (to the victim's private file, in a 0700 folder), dangling
+#             (a link to a path in a folder the victim may write), fifo (held
+#             open here: a blocking open would pass, and what is written can
+#             be read back), directory, hard_link (to the private file; made
+#             as root, since protected_hardlinks stops the attacker on Linux,
+#             for systems without it)
+#   commands: the tool's reads and edits, a run, the library's record
 #   rankings: a good rkg.s and a refused one
 #
-# In every cell: the private file keeps its bytes, mtime and inode, and its
-# secret shows neither in the command's output nor in any file of the game
-# directory; a dangling link's target never appears; nothing hangs; the exit
-# code is the one of the table below. A command that reads only changes
-# nothing, and `check` on the good rkg.s names the planted file in a
-# `warning:` line. A command that fails leaves rkg.s as it was. rkg.s.bak and
-# rkg.s.broken are replaced or passed by by name: a planted rkg.s.bak becomes
-# a regular file holding the old ranking, a planted rkg.s.broken stays and
-# the refused file goes to rkg.s.broken.2. With rkg.s.pending planted, the
-# run and the library that cannot enter their result write nothing at all.
+# Every cell: the private file is neither written nor read (its secret,
+# a result line, shows nowhere); a dangling link's target never appears;
+# nothing hangs; the exit code is the table's; a read changes nothing, and
+# check names the planted file in a warning: line; a failure leaves rkg.s as
+# it was, and a run's result waits in rkg.s.pending (with that name planted,
+# nothing is written). rkg.s.bak is replaced by name, rkg.s.broken passed by
+# (rkg.s.broken.2).
 #
 #   planted_side_files.sh PROGRAM [TOOL] [CAPI_CLI]
 #
@@ -45,8 +40,8 @@ need_tool timeout coreutils
 
 attacker=2301
 victim=2302
-as_attacker=(setpriv --reuid=$attacker --regid=$attacker --clear-groups)
-as_victim=(setpriv --reuid=$victim --regid=$victim --clear-groups)
+as_attacker=(setpriv "--reuid=$attacker" "--regid=$attacker" --clear-groups)
+as_victim=(setpriv "--reuid=$victim" "--regid=$victim" --clear-groups)
 
 work=$(mktemp -d)
 cleanup() {
@@ -148,7 +143,6 @@ words_of() {
     esac
 }
 
-
 # Sets `expected` (the exit code) and `effect` (r, s, - or p) for command
 # $1 on ranking $2 (good or refused) with kind $4 planted at name $3.
 expect() {
@@ -215,10 +209,13 @@ run_cell() {
     cell=$work/cells/$ranking$name.$cells
     game=$cell/game
     cp -a "$template" "$cell"
-    secret="secret line of cell $ranking$name.$cells: $RANDOM$RANDOM$RANDOM"
+    # A result line: whatever takes it for one enters the secret in rkg.s.
+    secret=Secret${BASHPID}x$cells$RANDOM
     secret_file=$cell/private/diary
     target=$cell/open/made
-    printf '%s\n' "$secret" >"$secret_file"
+    printf '__ultimaPuntuacion=1&__ultimoGanador=%s&__tipoJuego=estandar&__categoriaJuego=facil&\n' \
+        "$secret" >"$secret_file"
+    cp -p "$secret_file" "$cell/diary.before"
     local before=$good
     [ "$ranking" = good ] || before=$refused
     printf '%s' "$before" >"$game/rkg.s"
@@ -230,7 +227,7 @@ run_cell() {
     expect "$command" "$ranking" "$name" "$kind"
 
     local secret_before
-    secret_before=$(stat -c '%i %s %y' "$secret_file")
+    secret_before=$(stat -c '%i %s %y %a %u' "$secret_file")
     if [ "$effect" = r ] || [ "$effect" = p ]; then list_files "$game" >"$cell/files.before"; fi
 
     words_of "$command"
@@ -248,8 +245,8 @@ run_cell() {
     fi
 
     # The private file: never written, never read.
-    [ "$(stat -c '%i %s %y' "$secret_file")" = "$secret_before" ] &&
-        [ "$(<"$secret_file")" = "$secret" ] || fail "$where: the private file was written"
+    [ "$(stat -c '%i %s %y %a %u' "$secret_file")" = "$secret_before" ] &&
+        cmp -s "$cell/diary.before" "$secret_file" || fail "$where: the private file was written"
     local found=("$cell/private"/*)
     [ "${#found[@]}" -eq 1 ] || fail "$where: files were made in the private folder"
     grep -qF -e "$secret" "$cell/stdout" "$cell/stderr" &&
@@ -259,10 +256,10 @@ run_cell() {
     if [ -n "$leaked" ]; then
         # The hard link planted is the private file itself.
         inode=$(stat -c %i "$secret_file")
-        for hit in $leaked; do
+        while IFS= read -r hit; do
             [ "$(stat -c %i "$hit")" = "$inode" ] ||
                 fail "$where: the private file's secret is in ${hit#"$game"/}"
-        done
+        done <<<"$leaked"
     fi
     found=("$cell/open"/*)
     [ "${#found[@]}" -eq 0 ] || fail "$where: a file was made in the victim's open folder"
@@ -285,7 +282,7 @@ run_cell() {
     if [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; then
         cmp -s "$cell/rkg.s.before" "$game/rkg.s" || fail "$where: failed, yet rkg.s changed"
     fi
-    if [ "$command" = check ] && [ "$ranking" = good ] &&
+    if [ "$command" = check ] &&
         ! grep -qE "^warning: .*${name//./\\.}([^.0-9a-z]|$)" "$cell/stdout" "$cell/stderr"; then
         fail "$where: check names no $name in a warning: line"
     fi
