@@ -1,5 +1,5 @@
-// Records appended to a file that only grows, and the renames and removals
-// of a journal kept beside a file.
+// Records appended to a file that only grows, and the claim of that file
+// by the one who enters its records.
 #pragma once
 
 #include <cstddef>
@@ -37,11 +37,3 @@ AppendOutcome append_record(const SystemCalls& calls, const char* path, const un
 // file, more than one hard link) or the rename fails.
 bool claim_file(const char* from, const char* to);
 bool claim_file(const SystemCalls& calls, const char* from, const char* to);
-
-// Renames `from` to `to`, which must not exist, and makes the rename durable
-// (POSIX: the directory is synced). False when it fails or `to` exists.
-bool rename_to_new_name(const char* from, const char* to);
-
-// Removes the file at `path` and makes that durable. True also when there was
-// no such file.
-bool remove_file(const char* path);

@@ -139,14 +139,3 @@ bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
     calls.close(fd);
     return claimed;
 }
-
-bool rename_to_new_name(const char* from, const char* to) {
-    return rename_to_new_name(system_calls(), from, to);
-}
-
-bool remove_file(const char* path) {
-    const SystemCalls& calls = system_calls();
-    if (calls.unlink(path) != 0 && errno != ENOENT) return false;
-    sync_directory_of(calls, path);
-    return true;
-}

@@ -174,19 +174,3 @@ bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
     close_locked(calls, file);
     return claimed;
 }
-
-bool rename_to_new_name(const char* from, const char* to) {
-    wchar_t wide_from[kPathCapacity];
-    wchar_t wide_to[kPathCapacity];
-    if (!utf8_to_wide(from, wide_from, kPathCapacity) || !utf8_to_wide(to, wide_to, kPathCapacity))
-        return false;
-    return system_calls().move_file(wide_from, wide_to, MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool remove_file(const char* path) {
-    wchar_t wide[kPathCapacity];
-    if (!utf8_to_wide(path, wide, kPathCapacity)) return false;
-    if (system_calls().delete_file(wide)) return true;
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/paths.h"
+#include "app/pending_results.h"
 #include "app/ranking_edit.h"
+#include "platform/side_file.h"
 #include "platform/target_path.h"
 #include "platform/text_stream.h"
 #include "textfiles/game_result_file.h"
@@ -64,12 +66,25 @@ std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFai
     return label + ": not found in " + where + "; " + hint + "\n";
 }
 
-std::string refusal_report(GameFile file, const std::string& path, const LoadRefusal& refusal,
-                           const RankingState& state, std::uint64_t stream_end) {
+// What follows a refusal: for rkg.s, where the games' results go meanwhile,
+// which a planted rkg.s.pending takes away.
+std::string closing_of(const GameDirectory& dir, GameFile file) {
+    if (file == GameFile::Ranking) {
+        std::string pending = beside_ranking(dir, kPendingSuffix);
+        SideFile found = pending.empty() ? SideFile::Missing : look_at_side_file(pending.c_str());
+        if (found != SideFile::Missing && found != SideFile::Regular)
+            return "Until rkg.s is fixed and rkg.s.pending removed, each game's result is lost.";
+    }
+    return refusal_closing(file);
+}
+
+std::string refusal_report(const GameDirectory& dir, GameFile file, const std::string& path,
+                           const LoadRefusal& refusal, const RankingState& state,
+                           std::uint64_t stream_end) {
     RefusalFacts facts = refusal_facts(file, path, refusal, stream_end);
     return std::string(game_file_label(file)) + ":" + std::to_string(refusal.position) + ": " +
            refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position) +
-           refusal_closing(file) + "\n";
+           closing_of(dir, file) + "\n";
 }
 
 bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report,
@@ -87,7 +102,7 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
                                         : read_game_result(*reader, state.result, trace, refusal);
     std::uint64_t stream_end = text_position(*reader);
     text_reader_close(*reader);
-    if (!ok) report = refusal_report(file, path, refusal, state, stream_end);
+    if (!ok) report = refusal_report(dir, file, path, refusal, state, stream_end);
     return ok;
 }
 

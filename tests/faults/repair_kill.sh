@@ -100,13 +100,25 @@ stopped_repair() {
     ) 2>/dev/null
 }
 
+# True when the run traced to $work/strace made fewer than $2 calls of $1:
+# the point counted on the probe lies past the end of this run (the calls a
+# run makes can vary, as under a sanitizer), and there was nothing to stop.
+ended_before() {
+    [ "$(grep -c "^$1(" "$work/strace")" -lt "$2" ]
+}
+
 kills=0
 faults=0
+passed=0
 while IFS=: read -r call when; do
     for next in repair run edit; do
         [ "$next" = run ] && [ -z "$program" ] && continue
         stopped_repair signal=SIGKILL "$call" "$when"
         status=$(cat "$work/status")
+        if [ "$status" -ne 137 ] && ended_before "$call" "$when"; then
+            passed=$((passed + 1))
+            break
+        fi
         [ "$status" -eq 137 ] || { fail "$call #$when: exit status $status, expected a kill"; break; }
         [ "$next" = repair ] && kills=$((kills + 1))
         cmp -s "$work/old" "$game/rkg.s" || cmp -s "$work/expected/rkg.s" "$game/rkg.s" ||
@@ -153,5 +165,6 @@ while IFS=: read -r call when; do
     done
 done <"$work/points"
 echo "killed at $kills system calls, each followed by a repair, a run and an edit; $faults failed calls"
+[ "$passed" -eq 0 ] || echo "$passed points lay past the end of the run that was to be stopped there"
 
 finish "repair_kill_$case_name" "$work/stderr"

@@ -100,6 +100,11 @@ check_command() {
         run_tool "$game" strace -f -o "$work/strace" -e trace="$call" \
             -e inject="$call:signal=SIGKILL:when=$when" "$tool" "$@"
         status=$?
+        # The calls a run makes can vary (as under a sanitizer): a point past
+        # the end of this run had nothing to stop.
+        if [ "$status" -ne 137 ] && [ "$(grep -c "^[0-9 ]*$call(" "$work/strace")" -lt "$when" ]; then
+            continue
+        fi
         [ "$status" -eq 137 ] || { fail "$label, $step: exit status $status, expected a kill"; continue; }
         count=$((count + 1))
         for file in ranking backup; do

@@ -1,0 +1,1 @@
+NUMCATESTR=3&REST0=Facil$Luis~120&REST1=Nivel 1$Eva~300$Ma
