@@ -138,6 +138,11 @@ const char* game_type_word(TableKind kind) {
     return kind == TableKind::NonStandard ? kNonStandardWord : kStandardWord;
 }
 
+bool keeps_refused_result(const LoadRefusal& refusal) {
+    return refusal.reason != RefusalReason::FileMissing &&
+           refusal.reason != RefusalReason::FileNotOpened;
+}
+
 PendingOutcome record_pending_result(const char* ranking_path, const GameResult& result,
                                      const char* game_type, const char* result_path) {
     char path[kPathCapacity];

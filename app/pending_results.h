@@ -15,6 +15,7 @@
 
 #include "core/ranking_state.h"
 #include "platform/target_path.h"
+#include "textfiles/load_refusal.h"
 
 constexpr const char* kPendingSuffix = ".pending";
 constexpr std::uint64_t kMaxPendingSize = 1024 * 1024;
@@ -52,6 +53,11 @@ enum class PendingOutcome {
     Failed,  // not written: the file is refused (a link, no regular file, another
              // hard link) or the write failed; the file is as it was
 };
+
+// Whether a result that rkg.s refused is kept in the pending file: only
+// when rkg.s was read and refused for what it holds. A missing rkg.s, or
+// one that did not open, has no ranking the result could wait for.
+bool keeps_refused_result(const LoadRefusal& refusal);
 
 // Appends the record of `result` to the pending file of `ranking_path`,
 // synced, unless the file would pass kMaxPendingSize. `game_type` null: the

@@ -12,21 +12,11 @@
 
 namespace {
 
-constexpr std::size_t kTraceScratchSize = 4096;
-
 // The new file, formatted in memory before anything is written.
 struct Image {
     unsigned char bytes[kMaxRankingFileSize];
     std::size_t size;
 };
-
-// The file as save_ranking would write it.
-void format_ranking(const RankingState& state, Image& image) {
-    TextWriter out;
-    text_writer_init(out, image.bytes, sizeof image.bytes, nullptr);
-    write_ranking(out, state);
-    image.size = out.length;
-}
 
 bool same_bytes(const std::vector<unsigned char>& old_bytes, const Image& image) {
     return old_bytes.size() == image.size &&
@@ -93,7 +83,7 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
         result.outcome = EditOutcome::Refused;
         return result;
     }
-    format_ranking(state, image);
+    image.size = format_ranking(state, image.bytes, sizeof image.bytes);
     if (same_bytes(old_bytes, image)) {
         result.outcome = EditOutcome::Unchanged;
     } else if (request.dry_run || lock == nullptr) {
@@ -130,17 +120,6 @@ bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, OpenFa
     text_reader_close(*reader);
     if (!ok) failure = OpenFailure::Refused;
     return ok;
-}
-
-bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
-                        LoadRefusal& refusal) {
-    auto reader = std::make_unique<TextReader>();
-    text_reader_over_memory(*reader, data, size);
-    unsigned char scratch[kTraceScratchSize];
-    TextWriter trace;
-    text_writer_init_discard(trace, scratch, sizeof scratch);
-    refusal = kNoRefusal;
-    return read_ranking(*reader, state, trace, refusal);
 }
 
 EditResult edit_ranking(const EditRequest& request, RankingState& state) {

@@ -11,6 +11,7 @@
 #include "core/ranking_state.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
+#include "textfiles/ranking_file.h"
 
 enum class EditOutcome {
     Saved,         // rkg.s.bak holds the old file, rkg.s the new one
@@ -88,8 +89,3 @@ SwapResult swap_with_backup(const char* path, bool dry_run, bool force);
 // is read past the limit).
 bool read_file_bytes(const char* path, std::vector<unsigned char>& bytes, OpenFailure& failure,
                      std::uint64_t limit = UINT64_MAX);
-
-// Loads a ranking from `size` bytes as load_ranking would from a file holding
-// them.
-bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
-                        LoadRefusal& refusal);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kTraceScratchSize = 4096;
-
 // The steps the lock is held around, as in a run.
 bool record_locked(const char* path, const GameResult& result, RecordWork& work, FileLock& lock,
                    RecordOutcome& outcome) {
@@ -44,8 +42,7 @@ void keep_unentered_result(const char* path, const GameResult& result, RecordOut
             keep = outcome.open_failure == OpenFailure::None;
             break;
         case RecordFailure::Ranking:
-            keep = outcome.refusal.reason != RefusalReason::FileMissing &&
-                   outcome.refusal.reason != RefusalReason::FileNotOpened;
+            keep = keeps_refused_result(outcome.refusal);
             break;
         case RecordFailure::Save:
         case RecordFailure::Journal:
@@ -62,14 +59,6 @@ void keep_unentered_result(const char* path, const GameResult& result, RecordOut
 
 std::string ranking_path_in(const char* dir) {
     return join_path(dir, kRankingPath);
-}
-
-bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal) {
-    unsigned char scratch[kTraceScratchSize];
-    TextWriter trace;
-    text_writer_init_discard(trace, scratch, sizeof scratch);
-    reset_state(state);
-    return load_ranking(path, state, trace, refusal);
 }
 
 bool record_result(const char* path, const GameResult& result, RecordWork& work,

@@ -16,10 +16,6 @@
 // Where rkg.s is in `dir`; an empty `dir` is the current directory.
 std::string ranking_path_in(const char* dir);
 
-// Loads the ranking at `path` into both tables of `state` as a run does, the
-// trace thrown away. False as load_ranking.
-bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal);
-
 enum class RecordFailure {
     None,
     Lock,     // the lock was not had: the ranking is missing or cannot be

@@ -33,19 +33,13 @@ void keep_result_unread(Run& r) {
         record_pending_result(kRankingPath, r.state.result, game_type, kGameResultPath);
 }
 
-// Refused for what it holds: a file that did not open is not the ranking's fault.
-bool ranking_refused(const LoadRefusal& refusal) {
-    return refusal.reason != RefusalReason::FileMissing &&
-           refusal.reason != RefusalReason::FileNotOpened;
-}
-
 // The ranking comes first: a broken one ends the run before any wait for the
 // game's result. A journal that cannot be settled keeps rkg.s as it is: the
 // result then waits in the pending file, as after a failed save.
 std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     bool settled = settle_beside(kRankingPath, lock);
     if (!load_ranking(kRankingPath, r.state, r.trace, r.refusal)) {
-        if (ranking_refused(r.refusal)) keep_result_unread(r);
+        if (keeps_refused_result(r.refusal)) keep_result_unread(r);
         return kFailure;
     }
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))

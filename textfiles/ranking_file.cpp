@@ -1,5 +1,7 @@
 #include "textfiles/ranking_file.h"
 
+#include <memory>
+
 #include <cstdint>
 #include <cstring>
 
@@ -195,19 +197,42 @@ void write_ranking(TextWriter& out, const RankingState& state) {
     text_put_string(out, "ZZ=dfg");
 }
 
-namespace {
-
-// Formats the whole file in `data`; false when it does not fit.
-bool format_image(TextWriter& image, const RankingState& state, unsigned char* data,
-                  std::size_t capacity) {
-    text_writer_init(image, data, capacity, nullptr);
+std::size_t format_ranking(const RankingState& state, unsigned char* out, std::size_t capacity) {
+    TextWriter image;
+    text_writer_init(image, out, capacity, nullptr);
     write_ranking(image, state);
     // The image is sized for the largest tables; a shortfall would be a bug,
     // and a cut file must never replace a whole one.
-    return !image.failed;
+    return image.failed ? 0 : image.length;
 }
 
-}  // namespace
+bool read_ranking_untraced(TextReader& stream, RankingState& state, LoadRefusal& refusal) {
+    // The trace's bytes are never looked at: a small scratch takes them.
+    unsigned char scratch[kUntracedScratchSize];
+    TextWriter trace;
+    text_writer_init_discard(trace, scratch, sizeof scratch);
+    reset_state(state);
+    return read_ranking(stream, state, trace, refusal);
+}
+
+bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal) {
+    auto stream = std::make_unique<TextReader>();
+    if (!text_reader_open(*stream, path)) {
+        reset_state(state);
+        refusal = open_refusal(stream->open_failure);
+        return false;
+    }
+    bool ok = read_ranking_untraced(*stream, state, refusal);
+    text_reader_close(*stream);
+    return ok;
+}
+
+bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
+                        LoadRefusal& refusal) {
+    auto stream = std::make_unique<TextReader>();
+    text_reader_over_memory(*stream, data, size);
+    return read_ranking_untraced(*stream, state, refusal);
+}
 
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
     return save_ranking_in(path, state, g_image, sizeof g_image, lock);
@@ -215,7 +240,6 @@ bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
 
 bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,
                      std::size_t capacity, FileLock& lock) {
-    TextWriter image;
-    return format_image(image, state, data, capacity) &&
-           replace_file_contents(path, image.data, image.length, lock);
+    std::size_t size = format_ranking(state, data, capacity);
+    return size > 0 && replace_file_contents(path, data, size, lock);
 }

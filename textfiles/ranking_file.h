@@ -20,6 +20,9 @@ constexpr std::size_t kMaxCategorySize =
 constexpr std::size_t kMaxTableSize = 11 + kMaxCountDigits + 1 + kMaxCategories * kMaxCategorySize;
 constexpr std::size_t kMaxRankingFileSize = 2 * kMaxTableSize + 6;  // "ZZ=dfg" at the end
 
+// What an untraced read hands its trace to, a block at a time.
+constexpr std::size_t kUntracedScratchSize = 4096;
+
 // Fills both tables of `state` from `stream`, tracing every field to `trace`.
 // False, at once, when a key or separator is missing, a count is below 0 or
 // above kMaxCategories, a category name or a kept player name is empty or
@@ -34,6 +37,21 @@ bool load_ranking(const char* path, RankingState& state, TextWriter& trace, Load
 
 // Writes both tables of `state` in the file's format to `out` (in text mode).
 void write_ranking(TextWriter& out, const RankingState& state);
+
+// The file of `state`, formatted into `out` as save_ranking writes it; its
+// length, or 0 when it does not fit in `capacity` bytes (kMaxRankingFileSize
+// holds any ranking).
+std::size_t format_ranking(const RankingState& state, unsigned char* out, std::size_t capacity);
+
+// load_ranking with the trace thrown away, into `state` made empty first.
+bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal);
+
+// The same for `stream`, as read_ranking reads it.
+bool read_ranking_untraced(TextReader& stream, RankingState& state, LoadRefusal& refusal);
+
+// The same for the `size` bytes at `data`, as if a file held them.
+bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
+                        LoadRefusal& refusal);
 
 // Formats the whole file in memory, then replaces the file at `path` with it
 // for the holder of `lock` on it (see replace_file_contents with a lock): on

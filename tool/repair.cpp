@@ -7,11 +7,11 @@
 
 #include "app/journals.h"
 #include "app/pending_results.h"
+#include "app/ranking_edit.h"
+#include "app/repair_journal.h"
 #include "app/run_lock.h"
 #include "core/score_insertion.h"
 #include "platform/directories.h"
-#include "platform/file_append.h"
-#include "platform/file_replace.h"
 #include "platform/side_file.h"
 #include "textfiles/name_text.h"
 #include "textfiles/ranking_file.h"
@@ -23,32 +23,21 @@
 
 namespace {
 
-constexpr std::size_t kTraceScratchSize = 4096;
-constexpr int kMostBrokenFiles = 1000;
 
 struct Repair {
     const GameDirectory& dir;
     const SideFiles& files;
     ToolOutput& output;
     FileLock* lock;  // the run's, held on rkg.s; null for a dry run
-    std::string old_bytes;
+    std::vector<unsigned char> old_bytes;
     bool mend = false;
     bool loads = false;  // the program loads rkg.s as it is
     std::unique_ptr<RankingState> state;
-    std::string records;           // the pending results to enter
-    const char* records_label;     // the file they come from, as messages name it
-    bool records_claimed = false;  // in rkg.s.entering, to be removed once they are in
+    PendingResults results;      // the pending results to enter
+    const char* records_label;  // the file they come from, as messages name it
     int entered = 0;
     int skipped = 0;
 };
-
-const unsigned char* bytes_of(const std::string& text) {
-    return reinterpret_cast<const unsigned char*>(text.data());
-}
-
-bool write_side(const char* path, const std::string& bytes) {
-    return replace_side_file(path, bytes_of(bytes), bytes.size());
-}
 
 std::string nothing_lost(const std::string& what, const Repair& r) {
     return what + " in " + r.dir.name.shown + "; nothing was lost: run repair again\n";
@@ -63,20 +52,16 @@ std::unique_ptr<RankingState> new_state() {
 // Loads rkg.s as the program does; when it is refused, or holds categories
 // the next run would drop, takes the salvage instead and says what it drops.
 void plan_ranking(Repair& r) {
-    const auto* data = bytes_of(r.old_bytes);
-    unsigned char scratch[kTraceScratchSize];
-    TextWriter trace;
-    text_writer_init_discard(trace, scratch, sizeof scratch);
-    auto stream = std::make_unique<TextReader>();
-    text_reader_over_memory(*stream, data, r.old_bytes.size());
+    const unsigned char* data = r.old_bytes.data();
     r.state = new_state();
     LoadRefusal refusal = kNoRefusal;
-    r.loads = read_ranking(*stream, *r.state, trace, refusal);
+    r.loads = load_ranking_bytes(data, r.old_bytes.size(), *r.state, refusal);
     auto salvaged = new_state();
     auto report = std::make_unique<SalvageReport>();
     salvage_ranking(data, r.old_bytes.size(), *salvaged, *report);
     r.mend = !r.loads || salvage_keeps_more(*report);
     if (!r.mend) return;
+    std::string old_text(r.old_bytes.begin(), r.old_bytes.end());
     r.output.out += r.loads ? "rkg.s: loads, but the next run would drop categories past a count\n"
                             : "rkg.s: refused by the program; what still reads is kept\n";
     // In file order: a table's count is noted once its categories are read.
@@ -85,7 +70,7 @@ void plan_ranking(Repair& r) {
         notes, notes + report->note_count,
         [](const SalvageNote& a, const SalvageNote& b) { return a.position < b.position; });
     for (int i = 0; i < report->note_count; ++i) {
-        std::string text = dropped_text(report->notes[i], *salvaged, r.old_bytes);
+        std::string text = dropped_text(report->notes[i], *salvaged, old_text);
         if (!text.empty()) r.output.out += text + "\n";
     }
     if (report->notes_left_out > 0)
@@ -108,10 +93,10 @@ std::string entry_text(const RankingState& state) {
 
 // Enters r.records into r.state, oldest first.
 void plan_results(Repair& r) {
-    const auto* data = bytes_of(r.records);
+    const std::vector<unsigned char>& records = r.results.records;
     std::size_t offset = 0;
     PendingRecord record;
-    while (next_pending_record(data, r.records.size(), offset, record)) {
+    while (next_pending_record(records.data(), records.size(), offset, record)) {
         std::string where =
             std::string(r.records_label) + ":" + std::to_string(record.start + 1) + ": ";
         if (!record.whole) {
@@ -127,139 +112,85 @@ void plan_results(Repair& r) {
     }
 }
 
-std::string formatted(const RankingState& state) {
-    auto buffer = std::make_unique<unsigned char[]>(kMaxRankingFileSize);
-    TextWriter image;
-    text_writer_init(image, buffer.get(), kMaxRankingFileSize, nullptr);
-    write_ranking(image, state);
-    return std::string(reinterpret_cast<const char*>(buffer.get()), image.length);
+std::vector<unsigned char> formatted(const RankingState& state) {
+    std::vector<unsigned char> image(kMaxRankingFileSize);
+    image.resize(format_ranking(state, image.data(), image.size()));
+    return image;
 }
 
-// A dry run settles nothing: it says what settling would find.
-bool finished_before(const Repair& r) {
-    std::vector<unsigned char> mark;
-    Fingerprint now;
-    return read_side_file(r.files.entered, kFingerprintFileLimit, mark) == SideFile::Regular &&
-           fingerprint_of_file(r.files.ranking, now) &&
-           std::string(mark.begin(), mark.end()) == now.text;
-}
-
-bool read_records(Repair& r, const char* path, const char* label) {
-    std::vector<unsigned char> bytes;
-    SideFile found = read_side_file(path, kLargestPendingRead, bytes);
-    r.records.assign(bytes.begin(), bytes.end());
-    r.records_label = label;
-    if (found == SideFile::Regular) return true;
-    if (found == SideFile::TooLarge) {
-        r.output.err +=
-            std::string(label) + ": larger than " + std::to_string(kLargestPendingRead) +
-            " bytes, more than runs ever write, in " + r.dir.name.shown + "; nothing was changed\n";
-    } else if (found == SideFile::Failed || found == SideFile::Missing) {
-        r.output.err += std::string(label) + ": cannot be read in " + r.dir.name.shown +
-                        "; nothing was lost: run repair again once it can be read\n";
-    } else {
-        r.output.err += side_file_problem(label, found, r.dir) + "; nothing was changed\n";
+// Why the results could not be had; nothing has changed.
+std::string results_problem_text(const Repair& r) {
+    const PendingResults& results = r.results;
+    std::string name = std::string("rkg.s") + results.suffix;
+    const std::string& where = r.dir.name.shown;
+    switch (results.problem) {
+        case ResultsProblem::LookFailed:
+            return name + ": cannot be looked at in " + where +
+                   "; nothing was lost: run repair again once it can be read\n";
+        case ResultsProblem::NotAFile:
+            return side_file_problem(name, results.found, r.dir) + "; nothing was changed\n";
+        case ResultsProblem::NotClaimed:
+            return "rkg.s.pending: cannot be renamed to rkg.s.entering in " + where +
+                   "; nothing was changed\n";
+        case ResultsProblem::TooLarge:
+            return name + ": larger than " + std::to_string(kLargestPendingRead) +
+                   " bytes, more than runs ever write, in " + where + "; nothing was changed\n";
+        case ResultsProblem::Unreadable:
+        case ResultsProblem::None:
+            break;
     }
-    return false;
+    return name + ": cannot be read in " + where +
+           "; nothing was lost: run repair again once it can be read\n";
 }
 
-// Finds the results to enter: those a cut-short repair claimed in
-// rkg.s.entering, else those in rkg.s.pending, which a repair first renames
-// to rkg.s.entering, so that results recorded meanwhile start a new
-// rkg.s.pending and wait for the next repair.
 bool find_records(Repair& r) {
-    SideFile entering = look_at_side_file(r.files.entering);
-    if (entering == SideFile::Regular && r.lock == nullptr && finished_before(r)) {
+    if (!take_pending_results(r.files, r.lock != nullptr, r.results)) {
+        r.output.err += results_problem_text(r);
+        return false;
+    }
+    if (r.results.entered)
         r.output.out +=
             "rkg.s.entering: an interrupted repair had entered its results; repair "
             "removes it\n";
-        entering = SideFile::Missing;
-    } else if (entering == SideFile::Regular) {
-        r.records_claimed = r.lock != nullptr;
-        return read_records(r, r.files.entering, "rkg.s.entering");
-    }
-    if (entering == SideFile::Failed) {
-        r.output.err += "rkg.s.entering: cannot be looked at in " + r.dir.name.shown +
-                        "; nothing was lost: run repair again once it can be read\n";
-        return false;
-    }
-    if (entering != SideFile::Missing) return read_records(r, r.files.entering, "rkg.s.entering");
-    SideFile pending = look_at_side_file(r.files.pending);
-    if (pending == SideFile::Missing) return true;
-    // Only a claimed file is entered: its results then leave the pending file.
-    if (r.lock == nullptr) return read_records(r, r.files.pending, "rkg.s.pending");
-    if (pending == SideFile::Failed) {
-        r.output.err += "rkg.s.pending: cannot be looked at in " + r.dir.name.shown +
-                        "; nothing was lost: run repair again once it can be read\n";
-        return false;
-    }
-    if (pending != SideFile::Regular) {
-        r.output.err +=
-            side_file_problem("rkg.s.pending", pending, r.dir) + "; nothing was changed\n";
-        return false;
-    }
-    if (!claim_file(r.files.pending, r.files.entering)) {
-        r.output.err += "rkg.s.pending: cannot be renamed to rkg.s.entering in " +
-                        r.dir.name.shown + "; nothing was changed\n";
-        return false;
-    }
-    r.records_claimed = true;
-    return read_records(r, r.files.entering, "rkg.s.pending");
-}
-
-// Keeps the refused file as rkg.s.broken, or .2, .3, ...: never over an
-// earlier one, and not twice (a repair killed after or during this step).
-// A name that holds anything but a plain file is not ours, and is passed by.
-bool set_aside(Repair& r) {
-    int n = 1;
-    for (; n <= kMostBrokenFiles; ++n) {
-        std::string path = broken_path(r.dir, n);
-        if (path.empty()) return false;
-        std::vector<unsigned char> earlier;
-        SideFile found = read_side_file(path.c_str(), kLargestRankingBytes, earlier);
-        if (found == SideFile::Missing) break;
-        if (found != SideFile::Regular) continue;
-        if (earlier.size() == r.old_bytes.size() &&
-            std::equal(earlier.begin(), earlier.end(), r.old_bytes.begin()))
-            return true;
-        // The save makes the file before it moves the bytes in: an empty one
-        // is what a repair killed in between leaves.
-        if (earlier.empty()) break;
-    }
-    std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + std::to_string(n);
-    if (n > kMostBrokenFiles || !write_side(broken_path(r.dir, n).c_str(), r.old_bytes)) {
-        r.output.err +=
-            name + ": cannot be written in " + r.dir.name.shown + "; nothing was changed\n";
-        return false;
-    }
-    r.output.out +=
-        name + (r.loads ? ": the old rkg.s" : ": the refused rkg.s") + ", kept byte for byte\n";
+    r.records_label =
+        r.results.source == ResultsSource::Entering ? "rkg.s.entering" : "rkg.s.pending";
     return true;
 }
 
-// Until rkg.s is saved, a failure leaves everything as it was: the
-// fingerprint goes again, and the results stay claimed for the next repair.
-int save_repaired(Repair& r, const std::string& image) {
-    bool journal = !r.records.empty();
-    if (journal &&
-        !write_side(r.files.entered, fingerprint_of(bytes_of(image), image.size()).text)) {
-        r.output.err += nothing_lost("rkg.s.entered: cannot be written", r);
-        return kExitRefused;
+// Until rkg.s is saved, a failure leaves everything as it was: the results
+// stay claimed for the next repair.
+int save_repaired(Repair& r, const std::vector<unsigned char>& image) {
+    RepairSave save = save_repair(r.files, *r.lock, r.old_bytes, image.data(), image.size(),
+                                  !r.results.records.empty(), r.mend);
+    std::string broken = save.broken_number <= 1
+                             ? "rkg.s.broken"
+                             : "rkg.s.broken." + std::to_string(save.broken_number);
+    if (r.mend && save.broken_number > 0 && !save.broken_before &&
+        save.failed != RepairStep::SetAside)
+        r.output.out += broken + (r.loads ? ": the old rkg.s" : ": the refused rkg.s") +
+                        ", kept byte for byte\n";
+    switch (save.failed) {
+        case RepairStep::Done:
+            return kExitSuccess;
+        case RepairStep::Fingerprint:
+            r.output.err += nothing_lost("rkg.s.entered: cannot be written", r);
+            break;
+        case RepairStep::Backup: {
+            SideFile found = look_at_side_file(r.files.backup);
+            r.output.err += found == SideFile::NotRegular
+                                ? side_file_problem("rkg.s.bak", found, r.dir) +
+                                      "; nothing was changed\n"
+                                : nothing_lost("rkg.s.bak: cannot be written", r);
+            break;
+        }
+        case RepairStep::SetAside:
+            r.output.err +=
+                broken + ": cannot be written in " + r.dir.name.shown + "; nothing was changed\n";
+            break;
+        case RepairStep::Ranking:
+            r.output.err += nothing_lost("rkg.s: cannot be written", r);
+            break;
     }
-    std::string failure;
-    if (!write_side(r.files.backup, r.old_bytes)) {
-        SideFile found = look_at_side_file(r.files.backup);
-        failure = found == SideFile::NotRegular
-                      ? side_file_problem("rkg.s.bak", found, r.dir) + "; nothing was changed\n"
-                      : nothing_lost("rkg.s.bak: cannot be written", r);
-    } else if (r.mend && !set_aside(r)) {
-        failure = "\n";  // set_aside said why
-    } else if (!replace_file_contents(r.files.ranking, bytes_of(image), image.size(), *r.lock)) {
-        failure = nothing_lost("rkg.s: cannot be written", r);
-    }
-    if (failure.empty()) return kExitSuccess;
-    if (journal) (void)remove_side_file(r.files.entered);
-    if (failure != "\n") r.output.err += failure;
     return kExitRefused;
 }
 
@@ -267,13 +198,9 @@ int save_repaired(Repair& r, const std::string& image) {
 // and left for the next holder of the lock to settle (see journals.h).
 int remove_journal(Repair& r) {
     const char* left = nullptr;
-    if (r.records_claimed && !remove_side_file(r.files.entering)) {
-        left = "rkg.s.entering";
-    } else if (!r.records.empty() && !remove_side_file(r.files.entered)) {
-        left = "rkg.s.entered";
-    }
-    if (left == nullptr) return kExitSuccess;
-    r.output.err += std::string(left) + ": cannot be removed in " + r.dir.name.shown +
+    if (finish_repair(r.files, r.results.claimed, !r.results.records.empty(), left))
+        return kExitSuccess;
+    r.output.err += std::string("rkg.s") + left + ": cannot be removed in " + r.dir.name.shown +
                     "; its results are in rkg.s, and the next run, edit or repair removes it\n";
     return kExitRefused;
 }
@@ -283,9 +210,9 @@ std::string results_text(int count) {
 }
 
 bool read_ranking_bytes(Repair& r) {
-    std::string path = r.files.ranking;
-    if (read_file_bytes(path, r.old_bytes, kLargestRankingBytes)) return true;
-    long long size = stored_size(path);
+    OpenFailure failure = OpenFailure::None;
+    if (read_file_bytes(r.files.ranking, r.old_bytes, failure, kLargestRankingBytes)) return true;
+    long long size = stored_size(r.files.ranking);
     if (size > 0 && static_cast<unsigned long long>(size) > kLargestRankingBytes) {
         r.output.err += "rkg.s: larger than " + std::to_string(kLargestRankingBytes) +
                         " bytes, more than any ranking, in " + r.dir.name.shown +
@@ -316,27 +243,27 @@ int repair_locked(Repair& r) {
     if (!read_ranking_bytes(r) || !find_records(r)) return kExitRefused;
     plan_ranking(r);
     plan_results(r);
-    if (r.records_claimed && r.records.empty() && !remove_side_file(r.files.entering)) {
+    const std::vector<unsigned char>& records = r.results.records;
+    if (r.results.claimed && records.empty() && !remove_side_file(r.files.entering)) {
         r.output.err +=
             "rkg.s.entering: cannot be removed in " + r.dir.name.shown + "; it holds no result\n";
         return kExitRefused;
     }
-    if (!r.mend && r.records.empty()) {
+    if (!r.mend && records.empty()) {
         r.output.out += "rkg.s: nothing to repair: it loads as it is, and no results are pending\n";
         return kExitSuccess;
     }
     std::string tally = std::string(r.records_label) + ": " + results_text(r.entered) + " entered" +
                         (r.skipped > 0 ? ", " + results_text(r.skipped) + " skipped" : "");
     if (dry_run) {
-        if (!r.records.empty()) r.output.out += tally + " (would be)\n";
+        if (!records.empty()) r.output.out += tally + " (would be)\n";
         r.output.out += "--dry-run: nothing was changed\n";
         return kExitSuccess;
     }
-    std::string image = formatted(*r.state);
+    std::vector<unsigned char> image = formatted(*r.state);
     if (save_repaired(r, image) != kExitSuccess) return kExitRefused;
     r.output.changed_files = true;
-    (void)note_saved_ranking(*r.lock->calls, r.files, bytes_of(image), image.size());
-    if (!r.records.empty()) r.output.out += tally + "; the file is removed\n";
+    if (!records.empty()) r.output.out += tally + "; the file is removed\n";
     r.output.out += "rkg.s: saved, " + ranking_summary(*r.state).substr(7) +
                     "; the old one is kept as rkg.s.bak\n";
     if (look_at_side_file(r.files.pending) != SideFile::Missing)
@@ -374,8 +301,8 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
                       game.name.shown + ")\n";
         return kExitRefused;
     }
-    Repair r = {game,    *files, output,          nullptr, {}, false, false,
-                nullptr, {},     "rkg.s.pending", false,   0,  0};
+    Repair r = {game, *files, output, nullptr, {}, false, false, nullptr, {}, "rkg.s.pending",
+                0,    0};
     // A dry run takes no lock, so that it creates nothing, as the edits' do.
     if (dry_run) return journals_would_settle(r) ? repair_locked(r) : kExitRefused;
     FileLock lock;

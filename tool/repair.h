@@ -4,11 +4,8 @@
 
 #include <string>
 
+#include "app/repair_journal.h"
 #include "tool/commands.h"
-
-// The most bytes repair reads of rkg.s.pending or rkg.s.entering: twice what
-// runs ever let the pending file grow to.
-constexpr std::uint64_t kLargestPendingRead = 2 * 1024 * 1024;
 
 // Under the run's lock, once what an earlier repair or undo left is settled
 // (see app/journals.h): when rkg.s is refused (or holds categories past its

@@ -318,9 +318,9 @@ std::string pending_lines(const std::string& bytes, const std::string& prefix, i
 }
 
 std::string broken_path(const GameDirectory& dir, int number_of) {
-    std::string suffix = kBrokenSuffix;
-    if (number_of > 1) suffix += "." + number(number_of);
-    return beside_ranking(dir, suffix.c_str());
+    char path[kPathCapacity];
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
+    return broken_path(ranking.c_str(), number_of, path) ? path : "";
 }
 
 std::string directory_warnings(const GameDirectory& dir) {

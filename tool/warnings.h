@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "app/repair_journal.h"
 #include "core/ranking_state.h"
 #include "textfiles/ranking_salvage.h"
 #include "tool/game_files.h"
 
-constexpr const char* kBrokenSuffix = ".broken";
 
 // "rkg.s:BYTE: dropped ...: why" for a note of a salvage that repair keeps,
 // or "" for a note that drops nothing. `salvaged` is what the salvage kept,
