@@ -16,9 +16,11 @@ namespace {
 constexpr std::int32_t kSuccess = 0;
 constexpr std::int32_t kFailure = -1;
 
-// What a run works on. The ranking state is about 1 MB: too much for a stack.
+// What a run works on. The ranking state is about 1 MB and the saved file's
+// image 2 MB: too much for a stack, and only the program's own.
 struct Run {
     RankingState state;
+    unsigned char image[kMaxRankingFileSize];
     unsigned char trace_buffer[kTraceBufferSize];
     TextWriter trace;
     LoadRefusal refusal;  // nobody is told: the exit code is the only report
@@ -45,7 +47,7 @@ std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
     insert_score(r.state);
-    if (!settled || !save_ranking(kRankingPath, r.state, lock)) {
+    if (!settled || !save_ranking_in(kRankingPath, r.state, r.image, sizeof r.image, lock)) {
         record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
         return kFailure;
     }

@@ -1,22 +1,15 @@
 #include "app/run_lock.h"
 
-#include <algorithm>
-
-#include "platform/clock.h"
-
 namespace {
 
 // Tries until the lock is taken, the system refuses, or the time is up.
 LockTry wait_for_lock(FileLock& lock, WaitClock clock) {
     LockTry attempt = file_lock_try(lock);
     if (attempt != LockTry::Busy) return attempt;
-    std::int64_t deadline = clock.now_milliseconds() + kLockWaitMilliseconds;
-    int pause = kLockFirstPauseMilliseconds;
-    while (attempt == LockTry::Busy && clock.now_milliseconds() < deadline) {
-        clock.sleep_milliseconds(pause);
-        pause = std::min(2 * pause, kLockLongestPauseMilliseconds);
+    Backoff wait = start_backoff(clock, kLockWaitMilliseconds, kLockFirstPauseMilliseconds,
+                                 kLockLongestPauseMilliseconds);
+    while (attempt == LockTry::Busy && backoff_pause(wait))
         attempt = file_lock_try(lock);
-    }
     return attempt;
 }
 
@@ -27,10 +20,6 @@ bool take_or_close(FileLock& lock, WaitClock clock) {
 }
 
 }  // namespace
-
-WaitClock steady_wait_clock() {
-    return {steady_milliseconds, sleep_milliseconds};
-}
 
 bool take_run_lock(FileLock& lock, const char* path, WaitClock clock, OpenFailure& failure) {
     if (!file_lock_open(lock, path, failure)) return false;

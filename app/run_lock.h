@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 
 // The holder may itself be waiting up to four seconds for its result file.
@@ -11,20 +12,12 @@ constexpr std::int64_t kLockWaitMilliseconds = 30000;
 constexpr int kLockFirstPauseMilliseconds = 1;
 constexpr int kLockLongestPauseMilliseconds = 16;
 
-// How the wait reads the time and pauses; tests pass their own.
-struct WaitClock {
-    std::int64_t (*now_milliseconds)();
-    void (*sleep_milliseconds)(int milliseconds);
-};
-
-// A steady clock, which setting the system's time does not move, and a real
-// sleep.
-WaitClock steady_wait_clock();
-
 // Opens the lock of the file at `path` (see file_lock_open) and takes it. While
 // another holder has it, tries again after pauses that double from
 // kLockFirstPauseMilliseconds up to kLockLongestPauseMilliseconds, until
-// kLockWaitMilliseconds have passed since the first try.
+// kLockWaitMilliseconds have passed since the first try (see Backoff); the
+// clock (steady_wait_clock, or a test's) is read only once the lock is found
+// held.
 // False, with `lock` closed, when the lock does not open (nothing is created
 // then if `path` names no regular file; `failure` says why), the system
 // refuses to lock, or the wait runs out.

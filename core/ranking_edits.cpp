@@ -32,21 +32,6 @@ NameCheck check_name(const char* name, std::size_t length, std::size_t field_siz
 
 }  // namespace
 
-RankTable& table_of_kind(RankingState& state, TableKind kind) {
-    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
-}
-
-const RankTable& table_of_kind(const RankingState& state, TableKind kind) {
-    return kind == TableKind::NonStandard ? state.non_standard : state.standard;
-}
-
-int category_slot(const RankTable& table, const char* name) {
-    for (int i = 0; i < table.category_count; ++i) {
-        if (names_equal(table.categories[i].name, name)) return i;
-    }
-    return -1;
-}
-
 bool remove_entry(RankTable& table, int slot, int entry) {
     Category& category = table.categories[slot];
     for (int j = entry; j + 1 < category.entry_count; ++j)

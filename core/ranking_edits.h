@@ -6,15 +6,6 @@
 
 #include "core/ranking_state.h"
 
-// The table of `kind`: the non-standard one for NonStandard, else the
-// standard one.
-RankTable& table_of_kind(RankingState& state, TableKind kind);
-const RankTable& table_of_kind(const RankingState& state, TableKind kind);
-
-// The first slot below the count whose name equals `name` under names_equal,
-// as the program finds a category; -1 when there is none.
-int category_slot(const RankTable& table, const char* name);
-
 // Removes entry `entry` of category `slot`; the entries below it move up.
 // A category left without entries is removed too (the file cannot hold an
 // empty one). True when that happened. Both indexes must be in use.

@@ -40,6 +40,13 @@ int find_category(const RankTable& table, const char* name) {
     return -1;
 }
 
+int entry_total(const RankTable& table) {
+    int entries = 0;
+    for (int i = 0; i < table.category_count; ++i)
+        entries += table.categories[i].entry_count;
+    return entries;
+}
+
 void copy_name(char* field, int size, const char* source) {
     // memchr stops at the NUL, so it never reads past a shorter source.
     auto room = static_cast<std::size_t>(size - 1);

@@ -64,6 +64,9 @@ RankTable& table_of(RankingState& state, TableKind kind);
 // `name`, or -1.
 int find_category(const RankTable& table, const char* name);
 
+// The entries of all the categories of `table`.
+int entry_total(const RankTable& table);
+
 // Copies `source` into a field of `size` bytes, cut to size - 1 bytes and
 // always NUL-terminated.
 void copy_name(char* field, int size, const char* source);

@@ -21,9 +21,11 @@ enum class AppendOutcome {
 // size it had and synced. Refuses, writing nothing anywhere, a symbolic link
 // (also a dangling one), a FIFO, a device, a directory and a file with more
 // than one hard link at `path`, and never blocks on a FIFO. Holds the file's
-// own lock while it appends, and appends only to the file that is at `path`
-// once it has that lock: one that claim_file moved away meanwhile is left
-// alone, and the record goes to a new file at `path`.
+// own lock while it appends (the far byte of file_lock.h, exclusively, which
+// the other build's locks under Wine meet), waiting for it, and appends only
+// to the file that is at `path` once it has that lock: one that claim_file
+// moved away meanwhile is left alone, and the record goes to a new file at
+// `path`.
 AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
                             std::uint64_t limit, unsigned char separator);
 // The same through the calls of `calls`.
@@ -31,8 +33,9 @@ AppendOutcome append_record(const SystemCalls& calls, const char* path, const un
                             std::size_t size, std::uint64_t limit, unsigned char separator);
 
 // Renames the file `from` to `to`, which must not exist, under the lock
-// that append_record takes: an append under way ends first, and every later
-// one goes to a new file at `from`. The rename is made durable. False when
+// that append_record takes (POSIX: shared, which is enough to keep the
+// appends out): an append under way ends first, and every later one goes to
+// a new file at `from`. The rename is made durable. False when
 // `from` does not open as append_record would open it (a link, no regular
 // file, more than one hard link) or the rename fails.
 bool claim_file(const char* from, const char* to);

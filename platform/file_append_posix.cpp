@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +6,7 @@
 #include <cstring>
 
 #include "platform/file_append.h"
+#include "platform/file_lock_posix.h"
 #include "platform/posix_open.h"
 #include "platform/target_path.h"
 
@@ -26,34 +26,24 @@ bool read_last_byte(const SystemCalls& calls, int fd, off_t size, unsigned char&
     return got == 1;
 }
 
-bool lock_file(const SystemCalls& calls, int fd) {
-    int status = 0;
-    do {
-        status = calls.flock(fd, LOCK_EX);
-    } while (status != 0 && errno == EINTR);
-    return status == 0;
-}
-
-// True when `open_file` is the file at `path` itself, no link to it.
-bool still_at(const SystemCalls& calls, const struct stat& open_file, const char* path) {
-    struct stat named;
-    return calls.lstat(path, &named) == 0 && open_file.st_dev == named.st_dev &&
-           open_file.st_ino == named.st_ino;
-}
-
-// Opens the regular file at `path` with `flags` and takes its lock; `info`
-// gets its state under the lock. -1 on failure, and for a file with another
-// hard link: the bytes would land in a file of someone else's too.
-int open_locked(const SystemCalls& calls, const char* path, int flags, struct stat& info) {
+// Opens the regular file at `path` with `flags` and waits for its lock, on
+// the run's far byte, which a Windows program's locks under Wine meet; a
+// claim, whose file may open only for reading, takes it shared, which keeps
+// out the appends. `info` gets its state under the lock. -1 on failure, and
+// for a file with another hard link: the bytes would land in a file of
+// someone else's too.
+int open_locked(const SystemCalls& calls, const char* path, int flags, bool exclusive,
+                struct stat& info) {
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
         OpenFailure failure = OpenFailure::None;
         int fd = open_regular_file(calls, path, flags | kNoLink, 0666, failure);
         if (fd < 0) return -1;
-        if (!lock_file(calls, fd) || calls.fstat(fd, &info) != 0 || info.st_nlink > 1) {
+        if (!wait_for_far_byte(calls, fd, exclusive) || calls.fstat(fd, &info) != 0 ||
+            info.st_nlink > 1) {
             calls.close(fd);
             return -1;
         }
-        if (still_at(calls, info, path)) return fd;
+        if (names_file(calls, path, info)) return fd;
         calls.close(fd);
     }
     return -1;
@@ -102,7 +92,7 @@ AppendOutcome append_record(const SystemCalls& calls, const char* path, const un
                             std::size_t size, std::uint64_t limit, unsigned char separator) {
     if (size == 0 || size >= kLargestRecord) return AppendOutcome::Failed;
     struct stat info;
-    int fd = open_locked(calls, path, O_RDWR | O_APPEND | O_CREAT, info);
+    int fd = open_locked(calls, path, O_RDWR | O_APPEND | O_CREAT, true, info);
     if (fd < 0) return AppendOutcome::Failed;
     off_t old_size = info.st_size;
     unsigned char last = separator;
@@ -133,7 +123,7 @@ bool claim_file(const char* from, const char* to) {
 
 bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
     struct stat info;
-    int fd = open_locked(calls, from, O_RDONLY, info);
+    int fd = open_locked(calls, from, O_RDONLY, false, info);
     if (fd < 0) return false;
     bool claimed = rename_to_new_name(calls, from, to);
     calls.close(fd);

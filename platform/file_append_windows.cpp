@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/file_append.h"
-#include "platform/file_lock.h"
 #include "platform/file_lock_windows.h"
 #include "platform/target_path.h"
 #include "platform/utf8_windows.h"
@@ -15,41 +14,9 @@ constexpr int kClaimRaces = 8;  // files moved away under one append, at most
 // The name itself is opened, never what a link or junction there points to.
 constexpr DWORD kNoLink = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
-// A byte far past any data: a reader of the file is never locked out, as
-// it would be from locked bytes it reads.
-OVERLAPPED far_byte() {
-    OVERLAPPED range = {};
-    range.Offset = static_cast<DWORD>(kLockOffset & 0xffffffff);
-    range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
-    return range;
-}
-
-bool lock_file(const SystemCalls& calls, HANDLE file) {
-    OVERLAPPED range = far_byte();
-    return calls.lock_file(file, LOCKFILE_EXCLUSIVE_LOCK, &range) != 0;
-}
-
 void close_locked(const SystemCalls& calls, HANDLE file) {
-    OVERLAPPED range = far_byte();
-    calls.unlock_file(file, &range);
+    unlock_far_byte(calls, file);
     calls.close_handle(file);
-}
-
-bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// True when the file of `open_file` is the one at `path` itself.
-bool still_at(const SystemCalls& calls, const BY_HANDLE_FILE_INFORMATION& open_file,
-              const wchar_t* path) {
-    HANDLE named = calls.create_file(path, 0, kShareAll, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool same = calls.get_file_information(named, &info) && same_file(open_file, info);
-    calls.close_handle(named);
-    return same;
 }
 
 // A link (a reparse point, opened as itself), a directory, or a file with
@@ -60,8 +27,9 @@ bool refused(const BY_HANDLE_FILE_INFORMATION& info) {
            info.nNumberOfLinks > 1;
 }
 
-// Opens the disk file at `path` and takes its lock; `info` gets its state
-// under the lock.
+// Opens the disk file at `path` and waits for its lock, on the run's far
+// byte: a reader of the file is never locked out, as it would be from locked
+// bytes it reads. `info` gets its state under the lock.
 HANDLE open_locked(const SystemCalls& calls, const wchar_t* path, DWORD access, DWORD disposition,
                    BY_HANDLE_FILE_INFORMATION& info) {
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
@@ -71,7 +39,7 @@ HANDLE open_locked(const SystemCalls& calls, const wchar_t* path, DWORD access, 
             calls.close_handle(file);
             return INVALID_HANDLE_VALUE;
         }
-        if (!lock_file(calls, file)) {
+        if (!wait_for_far_byte(calls, file, true)) {
             calls.close_handle(file);
             return INVALID_HANDLE_VALUE;
         }
@@ -79,7 +47,10 @@ HANDLE open_locked(const SystemCalls& calls, const wchar_t* path, DWORD access, 
             close_locked(calls, file);
             return INVALID_HANDLE_VALUE;
         }
-        if (still_at(calls, info, path)) return file;
+        if (names_file(calls, path, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       info)) {
+            return file;
+        }
         close_locked(calls, file);
     }
     return INVALID_HANDLE_VALUE;

@@ -21,8 +21,8 @@
 // for reading (an exclusive record lock needs write access).
 // Windows: LockFileEx. Renaming over a file that any process holds open
 // fails, so the save lets go of the file itself just before its move (see
-// replace_file_contents), and a holder of the file itself alone makes the
-// save rewrite in place.
+// file_lock_ready_to_move), and a holder of the file itself alone makes the
+// save rewrite in place (file_lock_keeps_file).
 #pragma once
 
 #include <cstdint>
@@ -36,13 +36,21 @@ constexpr const char* kLockSuffix = ".lock";
 // The locked byte, far past the end of any ranking.
 constexpr std::int64_t kLockOffset = std::int64_t{1} << 62;
 
+// Where a lock stands: what is open and what is taken.
+enum class LockState {
+    Closed,                // nothing open
+    FileAlone,             // opened where no lock file opens: the file itself, exclusively
+    LockFileOpen,          // opened on the lock file, nothing taken yet
+    LockFileOpenReadOnly,  // the same, open for reading alone (POSIX: flock and a read lock)
+    LockFileTaken,         // the lock file taken, the file itself not yet
+    HeldWithLockFile,      // the lock file and the file itself taken
+    HeldFileAlone,         // the file itself taken exclusively, no lock file
+};
+
 struct FileLock {
     std::intptr_t handle;       // the lock file: a descriptor or a HANDLE; -1 when none
     std::intptr_t file_handle;  // the file itself while locked; -1 when not
-    bool held;                  // both parts taken
-    bool on_lock_file;          // false when only the file itself is locked
-    bool lock_file_taken;       // the lock file part, taken before the file's own
-    bool lock_file_read_only;   // POSIX: taken with flock and a read lock
+    LockState state;
     const SystemCalls* calls;
     char path[kPathCapacity];  // the file, as the caller named it
 };
@@ -59,7 +67,7 @@ enum class LockTry {
 // permission bits of the file and, where the user may, its group, so that
 // every user of a shared file can open it; it is never removed, since
 // removing it would race with the next holder. Where it can be neither
-// created nor opened, only the file itself is locked (on_lock_file false).
+// created nor opened, only the file itself is locked (LockState::FileAlone).
 // Never blocks. False, with nothing created, when `path` names no regular
 // file (missing, a directory, a FIFO, a device...) or nothing opens;
 // `failure` then says why.
@@ -89,6 +97,16 @@ bool file_lock_still_on_file(FileLock& lock);
 // Lets go of the file itself, keeping the lock file (Windows, before a
 // move over the file). Safe when it is not held.
 void file_lock_release_file(FileLock& lock);
+
+// The lock's part in a save that moves a new file over the locked one, last
+// thing before the move: file_lock_still_on_file, and on Windows, where a
+// handle on the file bars the move, file_lock_release_file.
+bool file_lock_ready_to_move(FileLock& lock);
+
+// True when a save must rewrite the file in place, through file_handle,
+// rather than move a new file there: on Windows, where the lock holds the
+// file itself alone, that file is what the others wait for.
+bool file_lock_keeps_file(const FileLock& lock);
 
 // Releases the lock, if held, and closes it. Safe on a closed lock.
 void file_lock_close(FileLock& lock);

@@ -1,4 +1,5 @@
-// The record lock that the POSIX lock and save share (POSIX only).
+// The record lock that the POSIX lock, save and pending file share (POSIX
+// only).
 #pragma once
 
 #include "platform/file_lock.h"
@@ -8,3 +9,7 @@
 // needs `fd` open for writing) or shared, with an open file description lock,
 // or with flock where the kernel has none. Never waits.
 LockTry lock_far_byte(const SystemCalls& calls, int fd, bool exclusive);
+
+// The same, waiting while another holder has it. False when the system
+// refuses to lock.
+bool wait_for_far_byte(const SystemCalls& calls, int fd, bool exclusive);

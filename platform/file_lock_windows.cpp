@@ -1,8 +1,9 @@
+// The Windows steps of the file lock (file_lock_system.h), the far byte's
+// lock and what tells one file from another.
 #include <windows.h>
 
-#include <cstring>
-
 #include "platform/file_lock.h"
+#include "platform/file_lock_system.h"
 #include "platform/file_lock_windows.h"
 #include "platform/target_path.h"
 #include "platform/utf8_windows.h"
@@ -17,13 +18,21 @@ std::intptr_t as_number(HANDLE handle) {
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
-constexpr std::intptr_t kNone = -1;
-
 OVERLAPPED far_byte() {
     OVERLAPPED range = {};
     range.Offset = static_cast<DWORD>(kLockOffset & 0xffffffff);
     range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
     return range;
+}
+
+LockTry lock_far_byte_with(const SystemCalls& calls, HANDLE file, bool exclusive, bool wait) {
+    OVERLAPPED range = far_byte();
+    DWORD flags =
+        (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY) | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (calls.lock_file(file, flags, &range)) return LockTry::Taken;
+    DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockTry::Busy
+                                                                      : LockTry::Failed;
 }
 
 // A disk file, never a device or a pipe planted under the name.
@@ -38,75 +47,8 @@ HANDLE open_disk_file(const SystemCalls& calls, const wchar_t* path, DWORD acces
     return file;
 }
 
-// For reading and writing where the user may, else for either alone;
-// LockFileEx needs one of them. A directory at the name does not open.
-HANDLE open_lock_file(const SystemCalls& calls, const char* path) {
-    char lock_path[kPathCapacity];
-    wchar_t wide[kPathCapacity];
-    if (!path_beside_target(calls, path, kLockSuffix, lock_path) || !wide_path(lock_path, wide)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    HANDLE file = open_disk_file(calls, wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
-    file = open_disk_file(calls, wide, GENERIC_READ, OPEN_EXISTING);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
-    return open_disk_file(calls, wide, GENERIC_WRITE, OPEN_EXISTING);
-}
-
-bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// True when `path` still names the file open as `file`. Windows bars
-// replacing a file that is open, but a native process under Wine does not.
-bool still_named(const SystemCalls& calls, HANDLE file, const wchar_t* path) {
-    BY_HANDLE_FILE_INFORMATION opened;
-    BY_HANDLE_FILE_INFORMATION named;
-    if (!calls.get_file_information(file, &opened)) return false;
-    HANDLE again = calls.create_file(path, 0, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (again == INVALID_HANDLE_VALUE) return false;
-    bool same = calls.get_file_information(again, &named) && same_file(opened, named);
-    calls.close_handle(again);
-    return same;
-}
-
 bool missing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// The file itself, opened afresh at each try: a handle kept while waiting
-// would bar the save of the holder that is waited for.
-LockTry take_file_itself(FileLock& lock, bool exclusive) {
-    const SystemCalls& calls = *lock.calls;
-    wchar_t wide[kPathCapacity];
-    if (!wide_path(lock.path, wide)) return LockTry::Failed;
-    DWORD access = exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    HANDLE file = open_disk_file(calls, wide, access, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) {
-        // A file about to be created is not there to be locked.
-        return lock.on_lock_file && missing(GetLastError()) ? LockTry::Taken : LockTry::Failed;
-    }
-    LockTry attempt = lock_far_byte(calls, file, exclusive);
-    if (attempt == LockTry::Taken && !still_named(calls, file, wide)) attempt = LockTry::Busy;
-    if (attempt != LockTry::Taken) {
-        calls.close_handle(file);
-        return attempt;
-    }
-    lock.file_handle = as_number(file);
-    return LockTry::Taken;
-}
-
-bool open_lock(const SystemCalls& calls, FileLock& lock, const char* path, bool file_exists) {
-    lock = closed_file_lock();
-    lock.calls = &calls;
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof lock.path) return false;
-    std::memcpy(lock.path, path, length + 1);
-    HANDLE file = open_lock_file(calls, path);
-    lock.on_lock_file = file != INVALID_HANDLE_VALUE;
-    if (lock.on_lock_file) lock.handle = as_number(file);
-    return lock.on_lock_file || file_exists;
 }
 
 }  // namespace
@@ -116,106 +58,104 @@ bool wide_path(const char* path, wchar_t (&out)[kPathCapacity]) {
 }
 
 LockTry lock_far_byte(const SystemCalls& calls, HANDLE file, bool exclusive) {
+    return lock_far_byte_with(calls, file, exclusive, false);
+}
+
+bool wait_for_far_byte(const SystemCalls& calls, HANDLE file, bool exclusive) {
+    return lock_far_byte_with(calls, file, exclusive, true) == LockTry::Taken;
+}
+
+void unlock_far_byte(const SystemCalls& calls, HANDLE file) {
     OVERLAPPED range = far_byte();
-    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (calls.lock_file(file, flags, &range)) return LockTry::Taken;
-    DWORD error = GetLastError();
-    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockTry::Busy
-                                                                      : LockTry::Failed;
+    (void)calls.unlock_file(file, &range);
 }
 
-FileLock closed_file_lock() {
-    FileLock lock;
-    lock.handle = kNone;
-    lock.file_handle = kNone;
-    lock.held = false;
-    lock.on_lock_file = false;
-    lock.lock_file_taken = false;
-    lock.lock_file_read_only = false;
-    lock.calls = &system_calls();
-    lock.path[0] = '\0';
-    return lock;
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool file_lock_open(FileLock& lock, const char* path, OpenFailure& failure) {
-    return file_lock_open(system_calls(), lock, path, failure);
+bool names_file(const SystemCalls& calls, const wchar_t* path, DWORD flags,
+                const BY_HANDLE_FILE_INFORMATION& opened) {
+    HANDLE named = calls.create_file(path, 0, kShareAll, OPEN_EXISTING, flags);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = calls.get_file_information(named, &info) && same_file(opened, info);
+    calls.close_handle(named);
+    return same;
 }
 
-bool file_lock_open(const SystemCalls& calls, FileLock& lock, const char* path,
-                    OpenFailure& failure) {
-    lock = closed_file_lock();
-    // Checked before anything is created: a missing ranking gets no lock file.
+bool look_at_named_file(const SystemCalls& calls, const char* path, NamedFile& file,
+                        OpenFailure& failure) {
     wchar_t wide[kPathCapacity];
-    DWORD attributes =
+    file.attributes =
         wide_path(path, wide) ? calls.get_file_attributes(wide) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (file.attributes == INVALID_FILE_ATTRIBUTES) {
         failure = missing(GetLastError()) ? OpenFailure::Missing : OpenFailure::Refused;
         return false;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if ((file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         failure = OpenFailure::NotRegular;
         return false;
     }
-    if (!open_lock(calls, lock, path, true)) {
-        failure = OpenFailure::Refused;
-        return false;
-    }
-    failure = OpenFailure::None;
     return true;
 }
 
-bool file_lock_open_for_new(FileLock& lock, const char* path, OpenFailure& failure) {
-    return file_lock_open_for_new(system_calls(), lock, path, failure);
-}
-
-bool file_lock_open_for_new(const SystemCalls& calls, FileLock& lock, const char* path,
-                            OpenFailure& failure) {
-    if (!open_lock(calls, lock, path, false)) {
-        file_lock_close(lock);
-        failure = OpenFailure::Refused;
-        return false;
-    }
-    failure = OpenFailure::None;
-    return true;
-}
-
-LockTry file_lock_try(FileLock& lock) {
-    if (lock.held) return LockTry::Taken;
-    if (lock.path[0] == '\0') return LockTry::Failed;
-    if (lock.on_lock_file && !lock.lock_file_taken) {
-        LockTry attempt = lock_far_byte(*lock.calls, as_handle(lock.handle), true);
-        if (attempt != LockTry::Taken) return attempt;
-        lock.lock_file_taken = true;
-    }
-    LockTry attempt = take_file_itself(lock, !lock.on_lock_file);
-    lock.held = attempt == LockTry::Taken;
-    return attempt;
-}
-
-bool file_lock_still_on_file(FileLock& lock) {
-    if (lock.file_handle == kNone) return true;
+// For reading and writing where the user may, else for either alone;
+// LockFileEx needs one of them. A directory at the name does not open.
+std::intptr_t open_lock_file(const SystemCalls& calls, const char* path, const NamedFile* file,
+                             bool& read_only) {
+    (void)file;
+    read_only = false;
+    char lock_path[kPathCapacity];
     wchar_t wide[kPathCapacity];
-    return wide_path(lock.path, wide) &&
-           still_named(*lock.calls, as_handle(lock.file_handle), wide);
-}
-
-void file_lock_release_file(FileLock& lock) {
-    if (lock.file_handle != kNone) {
-        OVERLAPPED range = far_byte();
-        (void)lock.calls->unlock_file(as_handle(lock.file_handle), &range);
-        lock.calls->close_handle(as_handle(lock.file_handle));
+    if (!path_beside_target(calls, path, kLockSuffix, lock_path) || !wide_path(lock_path, wide)) {
+        return kNoHandle;
     }
-    lock.file_handle = kNone;
-}
-
-void file_lock_close(FileLock& lock) {
-    file_lock_release_file(lock);
-    if (lock.handle != kNone) {
-        if (lock.lock_file_taken) {
-            OVERLAPPED range = far_byte();
-            (void)lock.calls->unlock_file(as_handle(lock.handle), &range);
+    HANDLE opened = open_disk_file(calls, wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        opened = open_disk_file(calls, wide, GENERIC_READ, OPEN_EXISTING);
+        if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+            opened = open_disk_file(calls, wide, GENERIC_WRITE, OPEN_EXISTING);
         }
-        lock.calls->close_handle(as_handle(lock.handle));
     }
-    lock = closed_file_lock();
+    return opened == INVALID_HANDLE_VALUE ? kNoHandle : as_number(opened);
+}
+
+LockTry lock_lock_file(const SystemCalls& calls, std::intptr_t lock_file, bool read_only) {
+    (void)read_only;
+    return lock_far_byte(calls, as_handle(lock_file), true);
+}
+
+std::intptr_t open_file_itself(const SystemCalls& calls, const char* path, bool exclusive,
+                               bool& missing_file) {
+    missing_file = false;
+    wchar_t wide[kPathCapacity];
+    if (!wide_path(path, wide)) return kNoHandle;
+    DWORD access = exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    HANDLE file = open_disk_file(calls, wide, access, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        missing_file = missing(GetLastError());
+        return kNoHandle;
+    }
+    return as_number(file);
+}
+
+LockTry lock_file_itself(const SystemCalls& calls, std::intptr_t file, bool exclusive) {
+    return lock_far_byte(calls, as_handle(file), exclusive);
+}
+
+// Windows bars replacing a file that is open, but a native process under
+// Wine does not.
+LockTry check_still_named(const SystemCalls& calls, std::intptr_t file, const char* path) {
+    wchar_t wide[kPathCapacity];
+    BY_HANDLE_FILE_INFORMATION opened;
+    bool same = wide_path(path, wide) && calls.get_file_information(as_handle(file), &opened) &&
+                names_file(calls, wide, FILE_ATTRIBUTE_NORMAL, opened);
+    return same ? LockTry::Taken : LockTry::Busy;
+}
+
+void close_lock_handle(const SystemCalls& calls, std::intptr_t handle, bool unlock) {
+    if (unlock) unlock_far_byte(calls, as_handle(handle));
+    calls.close_handle(as_handle(handle));
 }

@@ -73,33 +73,10 @@ bool fill_temporary(const SystemCalls& calls, int fd, const struct stat* origina
     return write_all(calls, fd, data, size) && calls.fsync(fd) == 0;
 }
 
-// The length of `path` up to and with its last slash: 0 for a bare name.
-std::size_t directory_length(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-}
-
-// `path`'s directory, as opendir and open take it.
-void directory_of(const char* path, char (&out)[kPathCapacity]) {
-    std::size_t length = directory_length(path);
-    if (length == 0) {
-        std::strcpy(out, ".");
-        return;
-    }
-    std::memcpy(out, path, length);
-    out[length > 1 ? length - 1 : length] = '\0';
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // True when `name` still names the file open as `fd`.
 bool still_named(const SystemCalls& calls, int fd, const char* name) {
     struct stat opened;
-    struct stat named;
-    return calls.fstat(fd, &opened) == 0 && calls.lstat(name, &named) == 0 &&
-           same_file(opened, named);
+    return calls.fstat(fd, &opened) == 0 && names_file(calls, name, opened);
 }
 
 // A temporary file is locked by its save for as long as it exists, so one
@@ -125,7 +102,7 @@ bool temporary_of(const char* entry, const char* base_name) {
 
 void remove_leftovers(const SystemCalls& calls, const char* base) {
     char directory[kPathCapacity];
-    directory_of(base, directory);
+    if (!directory_of(base, directory)) return;
     std::size_t prefix = directory_length(base);
     DIR* listing = calls.opendir(directory);
     if (listing == nullptr) return;
@@ -187,6 +164,10 @@ bool still_locked_file(FileLock* lock) {
     return lock == nullptr || file_lock_still_on_file(*lock);
 }
 
+bool ready_to_move(FileLock* lock) {
+    return lock == nullptr || file_lock_ready_to_move(*lock);
+}
+
 // Where a save puts its bytes: the name moved over, the base of its
 // temporary files' names, and the file whose owner and mode the new one
 // keeps (null: a new file, with the umask's bits).
@@ -207,7 +188,7 @@ bool replace_through_temporary(const SystemCalls& calls, const SaveTarget& save,
     if (fd < 0) return false;
     // Moved while still open, so that its lock guards it up to the move.
     // Its bytes are synced by then: closing it afterwards can change nothing.
-    if (!fill_temporary(calls, fd, save.keep, data, size) || !still_locked_file(lock) ||
+    if (!fill_temporary(calls, fd, save.keep, data, size) || !ready_to_move(lock) ||
         calls.rename(temporary, save.target) != 0) {
         (void)calls.unlink(temporary);
         calls.close(fd);

@@ -49,16 +49,6 @@ bool rewrite_in_place(const SystemCalls& calls, const wchar_t* path, const unsig
     return calls.close_handle(file) && ok;
 }
 
-// The length of `path` up to and with its last separator: 0 for a bare name.
-std::size_t directory_length(const wchar_t* path) {
-    std::size_t length = std::wcslen(path);
-    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/' &&
-           path[length - 1] != L':') {
-        --length;
-    }
-    return length;
-}
-
 // A temporary file is locked by its save for as long as it exists, and open
 // sharing nothing but its deletion: one that opens and locks was left by a
 // save that ended before its move, a killed one. It is deleted through the
@@ -167,10 +157,7 @@ bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* tempor
     // Any handle on the file bars the move, ours too. A file replaced since
     // it was locked was saved by someone outside the lock (a native process
     // under Wine): moving over it would lose that save.
-    if (ok && save.lock != nullptr) {
-        ok = file_lock_still_on_file(*save.lock);
-        file_lock_release_file(*save.lock);
-    }
+    if (ok && save.lock != nullptr) ok = file_lock_ready_to_move(*save.lock);
     ok = ok && save.calls.move_file(temporary, save.path,
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) {
@@ -196,8 +183,7 @@ bool replace(const Save& save, const char* path) {
 
     // Held on the file itself alone, the lock is what the others wait for:
     // the file must stay, so it is rewritten through the lock's own handle.
-    if (!is_new && save.lock != nullptr && !save.lock->on_lock_file &&
-        save.lock->file_handle != -1) {
+    if (!is_new && save.lock != nullptr && file_lock_keeps_file(*save.lock)) {
         return rewrite_through(calls, reinterpret_cast<HANDLE>(save.lock->file_handle), save.data,
                                save.size);
     }

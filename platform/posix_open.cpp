@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/target_path.h"
 
@@ -39,19 +38,18 @@ int open_regular_file(const SystemCalls& calls, const char* path, int flags, mod
 
 void sync_directory_of(const SystemCalls& calls, const char* path) {
     char directory[kPathCapacity];
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof directory) return;
-    std::memcpy(directory, path, length + 1);
-    char* slash = std::strrchr(directory, '/');
-    if (slash == nullptr) {
-        std::strcpy(directory, ".");
-    } else if (slash == directory) {
-        slash[1] = '\0';
-    } else {
-        *slash = '\0';
-    }
+    if (!directory_of(path, directory)) return;
     int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
     (void)calls.fsync(fd);
     calls.close(fd);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool names_file(const SystemCalls& calls, const char* path, const struct stat& opened) {
+    struct stat named;
+    return calls.lstat(path, &named) == 0 && same_file(opened, named);
 }

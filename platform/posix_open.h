@@ -1,6 +1,8 @@
-// Opening a path only as a regular file, without blocking on a FIFO (POSIX).
+// Opening a path only as a regular file, without blocking on a FIFO, telling
+// one file from another, and making a change of a directory durable (POSIX).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/system_calls.h"
@@ -20,3 +22,9 @@ int open_regular_file(const SystemCalls& calls, const char* path, int flags, mod
 // removal there is durable only then. A failure is ignored: the bytes
 // themselves are already safe, and nothing else would be done otherwise.
 void sync_directory_of(const SystemCalls& calls, const char* path);
+
+// True when `a` and `b` describe one file.
+bool same_file(const struct stat& a, const struct stat& b);
+
+// True when the name `path` itself, no link followed, is the file `opened`.
+bool names_file(const SystemCalls& calls, const char* path, const struct stat& opened);

@@ -29,12 +29,35 @@ int call_fallocate(int fd, int mode, off_t offset, off_t length) {
 #endif
 }
 
-constexpr SystemCalls kPosixCalls = {
-    call_open,         ::close,    ::stat,   ::lstat,  ::fstat,  call_fcntl_int, call_fcntl_lock,
-    ::flock,           ::write,    ::read,   ::pread,  ::fsync,  ::ftruncate,    call_fallocate,
-    ::posix_fallocate, ::fchown,   ::fchmod, ::rename, ::unlink, ::opendir,      ::readdir,
-    ::closedir,        ::realpath,
-};
+// Filled by name, so that no call can land in another's place: the
+// adapters, then the library's own calls.
+constexpr SystemCalls kPosixCalls = [] {
+    SystemCalls calls = {};
+    calls.open = call_open;
+    calls.fcntl_int = call_fcntl_int;
+    calls.fcntl_lock = call_fcntl_lock;
+    calls.fallocate = call_fallocate;
+    calls.close = ::close;
+    calls.stat = ::stat;
+    calls.lstat = ::lstat;
+    calls.fstat = ::fstat;
+    calls.flock = ::flock;
+    calls.write = ::write;
+    calls.read = ::read;
+    calls.pread = ::pread;
+    calls.fsync = ::fsync;
+    calls.ftruncate = ::ftruncate;
+    calls.posix_fallocate = ::posix_fallocate;
+    calls.fchown = ::fchown;
+    calls.fchmod = ::fchmod;
+    calls.rename = ::rename;
+    calls.unlink = ::unlink;
+    calls.opendir = ::opendir;
+    calls.readdir = ::readdir;
+    calls.closedir = ::closedir;
+    calls.realpath = ::realpath;
+    return calls;
+}();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/target_path.h"
 
 #include <cstring>
+#include <cwchar>
 
 #ifndef _WIN32
 #include <limits.h>
@@ -10,7 +11,8 @@
 
 namespace {
 
-bool is_separator(char c) {
+template <typename Char>
+bool is_separator(Char c) {
 #ifdef _WIN32
     return c == '/' || c == '\\' || c == ':';
 #else
@@ -18,9 +20,8 @@ bool is_separator(char c) {
 #endif
 }
 
-// The length of `path` up to and with its last separator: 0 for a bare name.
-std::size_t directory_length(const char* path) {
-    std::size_t length = std::strlen(path);
+template <typename Char>
+std::size_t length_to_separator(const Char* path, std::size_t length) {
     while (length > 0 && !is_separator(path[length - 1]))
         --length;
     return length;
@@ -37,6 +38,32 @@ bool append(char (&out)[kPathCapacity], std::size_t& used, const char* text, std
 }
 
 }  // namespace
+
+std::size_t directory_length(const char* path) {
+    return length_to_separator(path, std::strlen(path));
+}
+
+#ifdef _WIN32
+std::size_t directory_length(const wchar_t* path) {
+    return length_to_separator(path, std::wcslen(path));
+}
+#endif
+
+#ifndef _WIN32
+bool directory_of(const char* path, char (&out)[kPathCapacity]) {
+    std::size_t length = directory_length(path);
+    if (length >= sizeof out) return false;
+    if (length == 0) {
+        std::strcpy(out, ".");
+        return true;
+    }
+    // The separator goes, but for the root's own.
+    std::size_t kept = length > 1 ? length - 1 : length;
+    std::memcpy(out, path, kept);
+    out[kept] = '\0';
+    return true;
+}
+#endif
 
 bool target_of(const char* path, char (&out)[kPathCapacity]) {
     return target_of(system_calls(), path, out);

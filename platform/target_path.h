@@ -1,5 +1,5 @@
-// Where a file's bytes live, and the names of the files that go beside it:
-// its lock file and its temporary file.
+// Where a file's bytes live, the names of the files that go beside it (its
+// lock file and its temporary file), and the directory that holds a path.
 #pragma once
 
 #include <cstddef>
@@ -24,3 +24,16 @@ bool path_beside_target(const char* path, const char* suffix, char (&out)[kPathC
 // The forms with `calls` make their system calls through it.
 bool path_beside_target(const SystemCalls& calls, const char* path, const char* suffix,
                         char (&out)[kPathCapacity]);
+
+// The length of `path` up to and with its last separator (Windows: also "\\"
+// and a drive's ":"): 0 for a bare name.
+std::size_t directory_length(const char* path);
+#ifdef _WIN32
+std::size_t directory_length(const wchar_t* path);
+#endif
+
+#ifndef _WIN32
+// The directory that holds `path`, as open and opendir take it: "." for a
+// bare name, "/" for a name just below the root. False when it does not fit.
+bool directory_of(const char* path, char (&out)[kPathCapacity]);
+#endif

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "textfiles/field_scanner.h"
 
@@ -98,17 +97,6 @@ bool make_name(const char* text, const FieldPattern& pattern, char* field, int f
     return true;
 }
 
-// The pause polls the clock, yielding the processor between reads, and ends
-// on the clock's tick: one to two seconds after it began. A clock that is set
-// back restarts the count from its new reading rather than waiting it out.
-void pause_before_retry(ClockSource clock) {
-    std::int64_t start = clock();
-    for (std::int64_t now = start; now < start + kRetryPauseSeconds; now = clock()) {
-        if (now < start) start = now;
-        std::this_thread::yield();
-    }
-}
-
 }  // namespace
 
 bool read_game_result(TextReader& stream, GameResult& result, TextWriter& trace,
@@ -152,7 +140,7 @@ bool make_game_category(const char* text, char (&category)[kCategoryNameSize]) {
 bool open_with_retries(TextReader& stream, const char* path, ClockSource clock) {
     bool open = text_reader_open(stream, path);
     for (int retries = kOpenRetries; !open && retries > 0; --retries) {
-        pause_before_retry(clock);
+        pause_seconds(clock, kRetryPauseSeconds);
         open = text_reader_open(stream, path);
     }
     return open;

@@ -1,6 +1,7 @@
 #include "textfiles/ranking_file.h"
 
 #include <memory>
+#include <new>
 
 #include <cstdint>
 #include <cstring>
@@ -26,8 +27,6 @@ const TableFormat kStandardFormat = {TableKind::Standard, "NUMCATESTR=", kStanda
 const TableFormat kNonStandardFormat = {TableKind::NonStandard,
                                         "NUMCATDESR=", kNonStandardCountPattern, "RDES",
                                         kNonStandardIndexPattern};
-
-unsigned char g_image[kMaxRankingFileSize];
 
 // One load: the stream, where the trace goes, and where in the tables it is,
 // so that a refusal can say so.
@@ -181,13 +180,22 @@ bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace,
 }
 
 bool load_ranking(const char* path, RankingState& state, TextWriter& trace, LoadRefusal& refusal) {
-    TextReader stream;
-    if (!text_reader_open(stream, path)) {
-        refusal = open_refusal(stream.open_failure);
+    // The reader's 64 KiB chunk is the heap's, not the caller's stack; left
+    // uninitialized, as text_reader_open sets what it reads. Without the
+    // memory, nothing of the file could be read.
+    std::unique_ptr<TextReader> stream(new (std::nothrow) TextReader);
+    if (stream == nullptr) {
+        refusal = kNoRefusal;
+        refusal.reason = RefusalReason::ReadError;
+        refusal.position = 1;
         return false;
     }
-    bool ok = read_ranking(stream, state, trace, refusal);
-    text_reader_close(stream);
+    if (!text_reader_open(*stream, path)) {
+        refusal = open_refusal(stream->open_failure);
+        return false;
+    }
+    bool ok = read_ranking(*stream, state, trace, refusal);
+    text_reader_close(*stream);
     return ok;
 }
 
@@ -235,7 +243,9 @@ bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingStat
 }
 
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
-    return save_ranking_in(path, state, g_image, sizeof g_image, lock);
+    // About 2 MB: the heap's for the length of the save, never a static buffer.
+    std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[kMaxRankingFileSize]);
+    return image != nullptr && save_ranking_in(path, state, image.get(), kMaxRankingFileSize, lock);
 }
 
 bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,

@@ -31,8 +31,9 @@ constexpr std::size_t kUntracedScratchSize = 4096;
 // of the file. On true, `refusal` is kNoRefusal.
 bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace, LoadRefusal& refusal);
 
-// Opens the file at `path` and reads it with read_ranking. A file that does
-// not open is refused as Field::File.
+// Opens the file at `path` and reads it with read_ranking, through a reader
+// on the heap. A file that does not open is refused as Field::File; without
+// the reader's memory, as a read error at byte 1.
 bool load_ranking(const char* path, RankingState& state, TextWriter& trace, LoadRefusal& refusal);
 
 // Writes both tables of `state` in the file's format to `out` (in text mode).
@@ -53,11 +54,12 @@ bool read_ranking_untraced(TextReader& stream, RankingState& state, LoadRefusal&
 bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
                         LoadRefusal& refusal);
 
-// Formats the whole file in memory, then replaces the file at `path` with it
-// for the holder of `lock` on it (see replace_file_contents with a lock): on
-// Windows the lock keeps the file open, which bars any other move. False
-// when the file could not be replaced: it then holds what it held before,
-// except after a failed rewrite in place.
+// Formats the whole file in memory (kMaxRankingFileSize bytes of the heap),
+// then replaces the file at `path` with it for the holder of `lock` on it
+// (see replace_file_contents with a lock): on Windows the lock keeps the file
+// open, which bars any other move. False when the memory could not be had, or
+// the file could not be replaced: it then holds what it held before, except
+// after a failed rewrite in place.
 bool save_ranking(const char* path, const RankingState& state, FileLock& lock);
 
 // save_ranking for the holder of `lock`, with the file's image formatted in

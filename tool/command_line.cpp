@@ -52,3 +52,54 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t** argv) {
     return arguments;
 }
 #endif
+
+CLI::Option* add_directory(CLI::App& command, const char* name, std::string& dir,
+                           const char* help) {
+    CLI::Option* option = command.add_option(name, dir, help);
+#ifdef _WIN32
+    option->transform(directory_from_windows_argument);
+#endif
+    return option;
+}
+
+CLI::Option* add_game_directory(CLI::App& command, std::string& dir) {
+    return add_directory(command, "DIR", dir, "The game directory (default: the current one)");
+}
+
+CLI::Option* add_dry_run(CLI::App& command, bool& dry_run, const char* help) {
+    return command.add_flag("--dry-run", dry_run, help);
+}
+
+CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run) {
+    return add_dry_run(command, dry_run, "Print what would change; write nothing");
+}
+
+void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run) {
+    add_game_directory(command, dir);
+    add_edit_dry_run(command, dry_run);
+}
+
+CLI::Option* add_table(CLI::App& command, std::string& table) {
+    return command.add_option("--table", table, "standard or non-standard")
+        ->check(CLI::IsMember({"standard", "non-standard"}));
+}
+
+CLI::Option* add_category(CLI::App& command, std::string& category) {
+    return command.add_option("--category", category, "A category, matched as a run matches it");
+}
+
+// The transform hands CLI11 the plain digits.
+CLI::Validator decimal_range(long long low, long long high, const char* name) {
+    return CLI::Validator(
+        [low, high](std::string& input) {
+            long long value = 0;
+            std::string fault = decimal_number(input, low, high, value);
+            if (fault.empty()) input = std::to_string(value);
+            return fault;
+        },
+        name);
+}
+
+TableKind table_kind(const std::string& table) {
+    return table == "non-standard" ? TableKind::NonStandard : TableKind::Standard;
+}

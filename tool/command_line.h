@@ -1,9 +1,13 @@
 // The command line as ranking-tool reads it: UTF-8 arguments on every system,
-// and what a Windows user types taken the way Windows programs take it.
+// what a Windows user types taken the way Windows programs take it, and the
+// options that several commands share, each built in one place.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
+
+#include "core/ranking_state.h"
 
 // A whole number as the options take it: decimal digits with an optional sign
 // in front, and nothing else, so "010" is ten (never octal) and "0x1", "1e1",
@@ -25,3 +29,34 @@ std::string directory_from_windows_argument(std::string argument);
 // The arguments of wmain, argv[0] too, as UTF-8.
 std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
 #endif
+
+// The positional `name` (DIR, OTHER_DIR) of a directory, into `dir`; on
+// Windows taken through directory_from_windows_argument. Every directory of
+// the command line is added by this.
+CLI::Option* add_directory(CLI::App& command, const char* name, std::string& dir, const char* help);
+
+// DIR, the game directory, optional: empty for the current one.
+CLI::Option* add_game_directory(CLI::App& command, std::string& dir);
+
+// --dry-run, with its help `help`.
+CLI::Option* add_dry_run(CLI::App& command, bool& dry_run, const char* help);
+
+// The --dry-run of the edits: they print what would change.
+CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run);
+
+// What every edit takes: DIR, then --dry-run.
+void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run);
+
+// --table, standard or non-standard; empty when not given.
+CLI::Option* add_table(CLI::App& command, std::string& table);
+
+// --category, matched as a run matches it; empty when not given.
+CLI::Option* add_category(CLI::App& command, std::string& category);
+
+// A number of the command line, read by decimal_number from `low` to `high`
+// (CLI11 alone would read "010" as octal); `name` names the range in help.
+CLI::Validator decimal_range(long long low, long long high, const char* name);
+
+// The table a --table value names: the non-standard one for "non-standard",
+// else the standard one.
+TableKind table_kind(const std::string& table);

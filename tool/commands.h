@@ -1,11 +1,15 @@
-// The looking commands of ranking-tool and what the others share. Each
-// takes the game directory as the user gave it (empty for the current one),
-// fills `output` and returns the exit code.
+// The commands of ranking-tool, one file each. A command adds its options
+// to its CLI11 subcommand, bound to a record of its own that it keeps in the
+// slot it is handed; once the line is parsed, it runs on that record, fills
+// `output` and returns the exit code.
 #pragma once
 
+#include <any>
 #include <string>
 
-#include "tool/game_files.h"
+namespace CLI {
+class App;
+}
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitRefused = 1;  // a file refused or missing, a change refused, ...
@@ -21,18 +25,31 @@ struct ToolOutput {
     bool changed_files = false;
 };
 
-// Both tables of rkg.s, as a text table or (json) one JSON document.
-int show_command(const std::string& dir, bool json, ToolOutput& output);
+// The slot must stay where it is from the options' adding to the run: the
+// options are bound to the record inside it.
+using AddOptions = void (*)(CLI::App& command, std::any& options);
+using RunCommand = int (*)(const std::any& options, ToolOutput& output);
 
-// Loads rkg.s and data/dump.s as a run would, without waiting, and says what
-// the next run would do; or the first refusal.
-int check_command(const std::string& dir, ToolOutput& output);
+// What adds each command's options, and what runs it; each command's own
+// file says what it does: tool/show_command.cpp, ..., repair.cpp.
+void add_show_options(CLI::App& command, std::any& options);
+void add_check_options(CLI::App& command, std::any& options);
+void add_init_options(CLI::App& command, std::any& options);
+void add_repair_options(CLI::App& command, std::any& options);
+void add_remove_options(CLI::App& command, std::any& options);
+void add_reset_options(CLI::App& command, std::any& options);
+void add_rename_options(CLI::App& command, std::any& options);
+void add_merge_options(CLI::App& command, std::any& options);
+void add_import_options(CLI::App& command, std::any& options);
+void add_undo_options(CLI::App& command, std::any& options);
 
-// Makes the folder the game writes its result into when it is missing (with
-// dry_run, only says it would). False when something else has its name or it
-// cannot be made; `output` says so.
-bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& output);
-
-// Writes an empty rkg.s, and makes data/ when missing; never replaces an
-// rkg.s.
-int init_command(const std::string& dir, ToolOutput& output);
+int run_show(const std::any& options, ToolOutput& output);
+int run_check(const std::any& options, ToolOutput& output);
+int run_init(const std::any& options, ToolOutput& output);
+int run_repair(const std::any& options, ToolOutput& output);
+int run_remove(const std::any& options, ToolOutput& output);
+int run_reset(const std::any& options, ToolOutput& output);
+int run_rename(const std::any& options, ToolOutput& output);
+int run_merge(const std::any& options, ToolOutput& output);
+int run_import(const std::any& options, ToolOutput& output);
+int run_undo(const std::any& options, ToolOutput& output);

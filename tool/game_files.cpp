@@ -16,17 +16,8 @@
 
 namespace {
 
-constexpr std::size_t kTraceScratchSize = 64 * 1024;
 constexpr std::uint64_t kContextBefore = 16;
 constexpr std::uint64_t kContextAfter = 24;
-
-unsigned char g_trace_scratch[kTraceScratchSize];
-
-TextWriter discarded_trace() {
-    TextWriter trace;
-    text_writer_init_discard(trace, g_trace_scratch, sizeof g_trace_scratch);
-    return trace;
-}
 
 // The stored bytes around the 1-based `position`, and a caret under it.
 std::string context_lines(const std::string& path, std::uint64_t position) {
@@ -87,6 +78,15 @@ std::string refusal_report(const GameDirectory& dir, GameFile file, const std::s
            closing_of(dir, file) + "\n";
 }
 
+// textfiles has no untraced read of a result: its trace goes to a scratch
+// that nothing looks at.
+bool read_result_untraced(TextReader& stream, GameResult& result, LoadRefusal& refusal) {
+    unsigned char scratch[kUntracedScratchSize];
+    TextWriter trace;
+    text_writer_init_discard(trace, scratch, sizeof scratch);
+    return read_game_result(stream, result, trace, refusal);
+}
+
 bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report,
                bool* missing = nullptr) {
     std::string path = game_file_path(dir, file);
@@ -96,10 +96,9 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
         report = open_failure_report(dir, file, reader->open_failure);
         return false;
     }
-    TextWriter trace = discarded_trace();
     LoadRefusal refusal = kNoRefusal;
-    bool ok = file == GameFile::Ranking ? read_ranking(*reader, state, trace, refusal)
-                                        : read_game_result(*reader, state.result, trace, refusal);
+    bool ok = file == GameFile::Ranking ? read_ranking_untraced(*reader, state, refusal)
+                                        : read_result_untraced(*reader, state.result, refusal);
     std::uint64_t stream_end = text_position(*reader);
     text_reader_close(*reader);
     if (!ok) report = refusal_report(dir, file, path, refusal, state, stream_end);
@@ -110,6 +109,12 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
 
 GameDirectory game_directory(const std::string& path) {
     return {path, describe_directory(path)};
+}
+
+std::unique_ptr<RankingState> new_ranking_state() {
+    auto state = std::make_unique<RankingState>();
+    reset_state(*state);
+    return state;
 }
 
 std::string game_file_path(const GameDirectory& dir, GameFile file) {
@@ -146,69 +151,4 @@ std::string beside_ranking(const GameDirectory& dir, const char* suffix) {
     std::string ranking = game_file_path(dir, GameFile::Ranking);
     if (!path_beside_target(ranking.c_str(), suffix, path)) return "";
     return path;
-}
-
-std::string shown_text(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes)
-        text += shown_byte(static_cast<unsigned char>(c));
-    return text;
-}
-
-const char* side_file_words(SideFile found) {
-    switch (found) {
-        case SideFile::Link:
-            return "a symbolic link";
-        case SideFile::NotRegular:
-            return "not a regular file (a directory, a FIFO or a device)";
-        case SideFile::HardLinked:
-            return "a file that has another name too (a hard link)";
-        case SideFile::TooLarge:
-            return "too large";
-        case SideFile::Failed:
-            return "a file that cannot be read";
-        case SideFile::Regular:
-        case SideFile::Missing:
-            break;
-    }
-    return "a file";
-}
-
-std::string side_file_problem(const std::string& name, SideFile found, const GameDirectory& dir) {
-    return name + ": " + side_file_words(found) + ", not a file of the game directory's own (in " +
-           dir.name.shown + "): remove it";
-}
-
-std::string settle_failure_text(const SettleResult& settle, const GameDirectory& dir) {
-    std::string name = std::string("rkg.s") + settle.suffix;
-    const std::string& where = dir.name.shown;
-    switch (settle.failure) {
-        case SettleFailure::NotAFile:
-            return side_file_problem(name, settle.found, dir) + "; nothing was changed\n";
-        case SettleFailure::NotRemoved:
-            return name + ": cannot be removed in " + where + "; nothing was changed\n";
-        case SettleFailure::NotWritten:
-            return name + ": cannot be written in " + where +
-                   "; the ranking an undo replaced waits in rkg.s.undoing; nothing was changed\n";
-        case SettleFailure::Unreadable:
-        case SettleFailure::None:
-            break;
-    }
-    return name + ": cannot be read in " + where + "; nothing was changed\n";
-}
-
-std::string settle_lines(const SettleResult& settle) {
-    std::string lines;
-    if (settle.repair_entered)
-        lines += "rkg.s.entering: an interrupted repair had entered its results; done\n";
-    if (settle.repair_undone)
-        lines +=
-            "rkg.s.entering: an interrupted repair had not saved; its results wait for "
-            "the next repair\n";
-    if (settle.undo_finished)
-        lines +=
-            "rkg.s.undoing: an interrupted undo had put rkg.s back; rkg.s.bak now holds "
-            "the ranking it replaced\n";
-    if (settle.undo_undone) lines += "rkg.s.undoing: an interrupted undo had changed nothing\n";
-    return lines;
 }

@@ -1,7 +1,8 @@
 // The two files of a game directory, loaded with the program's own loaders,
-// never traced and never waited for.
+// never traced and never waited for, and the paths beside them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/journals.h"
@@ -15,6 +16,9 @@ struct GameDirectory {
 };
 
 GameDirectory game_directory(const std::string& path);
+
+// A ranking state off the stack (about 1 MB), both tables empty.
+std::unique_ptr<RankingState> new_ranking_state();
 
 // The path the tool opens for `file`.
 std::string game_file_path(const GameDirectory& dir, GameFile file);
@@ -42,22 +46,3 @@ std::string beside_ranking(const GameDirectory& dir, const char* suffix);
 // load_result_file, telling apart a file that is not there (yet).
 bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
                       bool& missing);
-
-// Stored bytes as messages show them: printable ASCII as it is, "\\", "\r",
-// "\n", "\t", and "\xHH" for the others.
-std::string shown_text(const std::string& bytes);
-
-// What is at a side file's name when it is not the plain file the game
-// directory keeps: "a symbolic link", ...
-const char* side_file_words(SideFile found);
-
-// "NAME: a symbolic link, not a file of the game directory's own (in DIR):
-// remove it", for a side file named `name` where `found` is.
-std::string side_file_problem(const std::string& name, SideFile found, const GameDirectory& dir);
-
-// Why the journals beside rkg.s could not be settled, ending "nothing was
-// changed"; one line.
-std::string settle_failure_text(const SettleResult& settle, const GameDirectory& dir);
-
-// What settling did, a line each, or "" when nothing was there.
-std::string settle_lines(const SettleResult& settle);

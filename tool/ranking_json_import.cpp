@@ -9,7 +9,7 @@
 
 #include "core/ranking_edits.h"
 #include "textfiles/name_text.h"
-#include "tool/edit_run.h"
+#include "tool/words.h"
 
 namespace {
 

@@ -79,6 +79,116 @@ void append_table(std::string& out, const char* key, const RankTable& table, boo
     out += last ? "\n" : ",\n";
 }
 
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool is_formula_start(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// A text cell that a spreadsheet would run as a formula gets a "'" in front,
+// and so does one that already reads as such a cell with its "'"s, so that
+// taking one "'" off any cell matching ^'+[=+\-@\t\r] gives the text back.
+std::string csv_text(const std::string& text) {
+    std::size_t start = text.find_first_not_of('\'');
+    bool guarded = start != std::string::npos && is_formula_start(text[start]);
+    return csv_field(guarded ? "'" + text : text);
+}
+
+// A name as the other outputs show it: control characters as \u00XX.
+std::string csv_name(const char* name, std::size_t field_size) {
+    return csv_text(name_for_line(name, field_size));
+}
+
+void csv_rows(std::string& out, TableKind kind, const RankTable& table) {
+    for (int i = 0; i < table.category_count; ++i) {
+        const Category& category = table.categories[i];
+        std::string name = csv_name(category.name, kCategoryNameSize);
+        for (int j = 0; j < category.entry_count; ++j) {
+            const RankEntry& entry = category.entries[j];
+            out += csv_text(table_name(kind)) + "," + name + "," + std::to_string(j + 1) + "," +
+                   csv_name(entry.player, kPlayerNameSize) + "," + std::to_string(entry.score) +
+                   "\r\n";
+        }
+    }
+}
+
+std::string html_text(const char* name, std::size_t field_size) {
+    std::string out;
+    for (char c : name_for_line(name, field_size)) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+constexpr const char* kPageHead =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<title>Ranking</title>\n"
+    "<style>\n"
+    "body { font-family: system-ui, sans-serif; margin: 0 auto; padding: 0.5em; max-width: 40em; "
+    "line-height: 1.4; }\n"
+    "h1 { font-size: 1.5em; }\n"
+    "h2 { font-size: 1.25em; border-bottom: 1px solid #888; }\n"
+    "h3 { font-size: 1.05em; margin-bottom: 0.25em; overflow-wrap: anywhere; }\n"
+    "table { border-collapse: collapse; width: 100%; margin-bottom: 1em; }\n"
+    "th, td { padding: 0.3em 0.5em; text-align: left; border-bottom: 1px solid #ddd; }\n"
+    "td { overflow-wrap: anywhere; }\n"
+    ".number { text-align: right; white-space: nowrap; width: 1%; }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n"
+    "<h1>Ranking</h1>\n";
+
+void html_table(std::string& out, TableKind kind, const RankTable& table) {
+    std::string title = kind == TableKind::Standard ? "Standard table" : "Non-standard table";
+    out += "<section>\n<h2>" + title + "</h2>\n";
+    if (table.category_count == 0) out += "<p>No categories.</p>\n";
+    for (int i = 0; i < table.category_count; ++i) {
+        const Category& category = table.categories[i];
+        out += "<h3>" + html_text(category.name, kCategoryNameSize) + "</h3>\n<table>\n";
+        out +=
+            "<thead><tr><th class=\"number\">Rank</th><th>Player</th>"
+            "<th class=\"number\">Score</th></tr></thead>\n<tbody>\n";
+        for (int j = 0; j < category.entry_count; ++j) {
+            const RankEntry& entry = category.entries[j];
+            out += "<tr><td class=\"number\">" + std::to_string(j + 1) + "</td><td>" +
+                   html_text(entry.player, kPlayerNameSize) + "</td><td class=\"number\">" +
+                   std::to_string(entry.score) + "</td></tr>\n";
+        }
+        out += "</tbody>\n</table>\n";
+    }
+    out += "</section>\n";
+}
+
 }  // namespace
 
 std::string ranking_table_text(const RankingState& state) {
@@ -105,4 +215,18 @@ std::string ranking_json(const RankingState& state) {
     append_table(out, "standard", state.standard, false);
     append_table(out, "non_standard", state.non_standard, true);
     return out + "}\n";
+}
+
+std::string ranking_csv(const RankingState& state) {
+    std::string out = "table,category,rank,player,score\r\n";
+    csv_rows(out, TableKind::Standard, state.standard);
+    csv_rows(out, TableKind::NonStandard, state.non_standard);
+    return out;
+}
+
+std::string ranking_html(const RankingState& state) {
+    std::string out = kPageHead;
+    html_table(out, TableKind::Standard, state.standard);
+    html_table(out, TableKind::NonStandard, state.non_standard);
+    return out + "</body>\n</html>\n";
 }

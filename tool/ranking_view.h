@@ -1,5 +1,5 @@
-// Both tables of a ranking as a user or a script reads them. Names go
-// through name_to_utf8.
+// Both tables of a ranking as a user, a script, a spreadsheet or a web page
+// reads them. Names go through name_to_utf8.
 #pragma once
 
 #include <string>
@@ -16,3 +16,16 @@ std::string ranking_table_text(const RankingState& state);
 // best first. A name that is not valid UTF-8 gets its exact bytes beside it,
 // in "name_bytes" or "player_bytes" (see ranking_json_import.h).
 std::string ranking_json(const RankingState& state);
+
+// RFC 4180: a header row, then one row per entry (table, category, rank,
+// player, score) in file order; rows end in CR LF; a field holding a comma
+// or a quote is quoted, its quotes doubled. Names have their control
+// characters written as \u00XX; a text cell that starts, after any "'"s,
+// with "=", "+", "-", "@", TAB or CR gets one more "'" in front, so that no
+// spreadsheet runs it as a formula.
+std::string ranking_csv(const RankingState& state);
+
+// One self-contained HTML page (no script, no outside file), both tables,
+// each category a table of rank, player and score; every name escaped, control
+// characters written as \u00XX; sized for a phone's screen too.
+std::string ranking_html(const RankingState& state);

@@ -1,5 +1,7 @@
 #include "tool/repair.h"
 
+#include "tool/command_line.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +20,8 @@
 #include "textfiles/ranking_salvage.h"
 #include "textfiles/refusal_report.h"
 #include "tool/game_files.h"
-#include "tool/next_run.h"
 #include "tool/warnings.h"
+#include "tool/words.h"
 
 namespace {
 
@@ -43,20 +45,14 @@ std::string nothing_lost(const std::string& what, const Repair& r) {
     return what + " in " + r.dir.name.shown + "; nothing was lost: run repair again\n";
 }
 
-std::unique_ptr<RankingState> new_state() {
-    auto state = std::make_unique<RankingState>();
-    reset_state(*state);
-    return state;
-}
-
 // Loads rkg.s as the program does; when it is refused, or holds categories
 // the next run would drop, takes the salvage instead and says what it drops.
 void plan_ranking(Repair& r) {
     const unsigned char* data = r.old_bytes.data();
-    r.state = new_state();
+    r.state = new_ranking_state();
     LoadRefusal refusal = kNoRefusal;
     r.loads = load_ranking_bytes(data, r.old_bytes.size(), *r.state, refusal);
-    auto salvaged = new_state();
+    auto salvaged = new_ranking_state();
     auto report = std::make_unique<SalvageReport>();
     salvage_ranking(data, r.old_bytes.size(), *salvaged, *report);
     r.mend = !r.loads || salvage_keeps_more(*report);
@@ -76,19 +72,7 @@ void plan_ranking(Repair& r) {
     if (report->notes_left_out > 0)
         r.output.out += "rkg.s: and " + std::to_string(report->notes_left_out) + " more\n";
     r.state = std::move(salvaged);
-    r.output.out += "rkg.s: kept " + ranking_summary(*r.state).substr(7) + "\n";
-}
-
-// The words of check's "next run" line, for a result entered now.
-std::string entry_text(const RankingState& state) {
-    InsertionPlan plan = plan_insertion(state, state.result);
-    std::string text = next_run_text(state, plan);
-    const std::string lead = "next run: ";
-    if (text.compare(0, lead.size(), lead) == 0) text.erase(0, lead.size());
-    if (plan.outcome == InsertionOutcome::Enters || plan.outcome == InsertionOutcome::NewCategory)
-        return text;
-    return name_for_line(state.result.winner, kPlayerNameSize) + " " +
-           std::to_string(state.result.score) + ": " + text;
+    r.output.out += "rkg.s: kept " + ranking_counts_text(*r.state) + "\n";
 }
 
 // Enters r.records into r.state, oldest first.
@@ -107,7 +91,7 @@ void plan_results(Repair& r) {
         }
         ++r.entered;
         r.state->result = record.result;
-        r.output.out += where + entry_text(*r.state) + "\n";
+        r.output.out += where + entering_now_text(*r.state) + "\n";
         insert_score(*r.state);
     }
 }
@@ -205,10 +189,6 @@ int remove_journal(Repair& r) {
     return kExitRefused;
 }
 
-std::string results_text(int count) {
-    return std::to_string(count) + (count == 1 ? " result" : " results");
-}
-
 bool read_ranking_bytes(Repair& r) {
     OpenFailure failure = OpenFailure::None;
     if (read_file_bytes(r.files.ranking, r.old_bytes, failure, kLargestRankingBytes)) return true;
@@ -253,8 +233,10 @@ int repair_locked(Repair& r) {
         r.output.out += "rkg.s: nothing to repair: it loads as it is, and no results are pending\n";
         return kExitSuccess;
     }
-    std::string tally = std::string(r.records_label) + ": " + results_text(r.entered) + " entered" +
-                        (r.skipped > 0 ? ", " + results_text(r.skipped) + " skipped" : "");
+    std::string tally =
+        std::string(r.records_label) + ": " + count_text(r.entered, "result", "results") +
+        " entered" +
+        (r.skipped > 0 ? ", " + count_text(r.skipped, "result", "results") + " skipped" : "");
     if (dry_run) {
         if (!records.empty()) r.output.out += tally + " (would be)\n";
         r.output.out += "--dry-run: nothing was changed\n";
@@ -264,7 +246,7 @@ int repair_locked(Repair& r) {
     if (save_repaired(r, image) != kExitSuccess) return kExitRefused;
     r.output.changed_files = true;
     if (!records.empty()) r.output.out += tally + "; the file is removed\n";
-    r.output.out += "rkg.s: saved, " + ranking_summary(*r.state).substr(7) +
+    r.output.out += "rkg.s: saved, " + ranking_counts_text(*r.state) +
                     "; the old one is kept as rkg.s.bak\n";
     if (look_at_side_file(r.files.pending) != SideFile::Missing)
         r.output.out += "rkg.s.pending: results recorded during the repair wait for the next one\n";
@@ -282,8 +264,7 @@ std::string lock_failure_text(OpenFailure failure, const std::string& where) {
         case OpenFailure::None:
             break;
     }
-    return "rkg.s: its lock rkg.s.lock cannot be had in " + where +
-           " (another run holds it, or it cannot be made)\n";
+    return lock_not_had_text(where);
 }
 
 }  // namespace
@@ -291,7 +272,7 @@ std::string lock_failure_text(OpenFailure failure, const std::string& where) {
 int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     GameDirectory game = game_directory(dir);
     if (!game.name.exists) {
-        output.err += "ranking-tool: there is no directory " + game.name.shown + "\n";
+        output.err += no_directory_text(game.name.shown);
         return kExitRefused;
     }
     auto files = std::make_unique<SideFiles>();
@@ -327,4 +308,27 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     }
     file_lock_close(lock);
     return status;
+}
+
+namespace {
+
+struct RepairOptions {
+    std::string dir;
+    bool dry_run = false;
+};
+
+}  // namespace
+
+int run_repair(const std::any& options, ToolOutput& output) {
+    const auto& o = std::any_cast<const RepairOptions&>(options);
+    return repair_command(o.dir, o.dry_run, output);
+}
+
+void add_repair_options(CLI::App& command, std::any& options) {
+    auto& o = options.emplace<RepairOptions>();
+    add_game_directory(command, o.dir);
+    add_dry_run(command, o.dry_run, "Say what repair would do; change nothing");
+    command.description(
+        "Mend a refused rkg.s from what still reads of it (the old file kept as rkg.s.broken) "
+        "and enter the results waiting in rkg.s.pending");
 }

@@ -1,6 +1,7 @@
 // ranking-tool: looks at, checks, repairs and edits the ranking of a game directory.
 #include <CLI/CLI.hpp>
-#include <climits>
+#include <any>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,9 +11,6 @@
 #include "ranking_version.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
-#include "tool/edit_commands.h"
-#include "tool/ranking_export.h"
-#include "tool/repair.h"
 
 namespace {
 
@@ -32,171 +30,38 @@ constexpr const char* kFooter =
     "Every change is made under the lock that runs take, and keeps the old rkg.s as rkg.s.bak\n"
     "(see undo).";
 
-enum class Command { None, Show, Check, Init, Repair, Remove, Reset, Rename, Merge, Import, Undo };
-
-struct Request {
-    Command command = Command::None;
-    std::string dir;
-    bool json = false;
-    bool dry_run = false;
-    bool csv = false;
-    bool html = false;
-    EditArguments edit;
+// The commands, in the order --help lists them.
+struct ToolCommand {
+    const char* name;
+    AddOptions add_options;
+    RunCommand run;
 };
 
-// DIR, as a user or a batch file gives it.
-CLI::Option* add_directory_option(CLI::App& command, std::string& dir) {
-    CLI::Option* option =
-        command.add_option("DIR", dir, "The game directory (default: the current one)");
-#ifdef _WIN32
-    option->transform(directory_from_windows_argument);
-#endif
-    return option;
-}
+const ToolCommand kCommands[] = {
+    {"show", add_show_options, run_show},       {"check", add_check_options, run_check},
+    {"init", add_init_options, run_init},       {"repair", add_repair_options, run_repair},
+    {"remove", add_remove_options, run_remove}, {"reset", add_reset_options, run_reset},
+    {"rename", add_rename_options, run_rename}, {"merge", add_merge_options, run_merge},
+    {"import", add_import_options, run_import}, {"undo", add_undo_options, run_undo},
+};
 
-CLI::App* add_command(CLI::App& app, Request& request, Command command, const char* name,
-                      const char* description) {
-    CLI::App* sub = app.add_subcommand(name, description);
-    add_directory_option(*sub, request.dir);
-    sub->callback([&request, command] { request.command = command; });
-    return sub;
-}
+constexpr std::size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-// A command that writes: --dry-run, and its FIRST argument (OTHER_DIR, FILE)
-// before DIR when it has one.
-CLI::App* add_writing_command(CLI::App& app, Request& request, Command command, const char* name,
-                              const char* description, const char* first = nullptr,
-                              std::string* first_value = nullptr, const char* first_help = "") {
-    CLI::App* sub = app.add_subcommand(name, description);
-    if (first != nullptr) sub->add_option(first, *first_value, first_help)->required();
-    sub->add_option("DIR", request.dir, "The game directory (default: the current one)");
-    sub->add_flag("--dry-run", request.edit.dry_run, "Print what would change; write nothing");
-    sub->callback([&request, command] { request.command = command; });
-    return sub;
-}
+// Each command's options, bound to the record in its slot.
+using CommandOptions = std::array<std::any, kCommandCount>;
 
-// Every number of the command line is read by decimal_number: CLI11 alone
-// would read "010" as octal. The transform hands CLI11 the plain digits.
-CLI::Validator decimal_range(long long low, long long high, const char* name) {
-    return CLI::Validator(
-        [low, high](std::string& input) {
-            long long value = 0;
-            std::string fault = decimal_number(input, low, high, value);
-            if (fault.empty()) input = std::to_string(value);
-            return fault;
-        },
-        name);
-}
-
-CLI::Option* add_table(CLI::App* sub, Request& request) {
-    return sub->add_option("--table", request.edit.table, "standard or non-standard")
-        ->check(CLI::IsMember({"standard", "non-standard"}));
-}
-
-void describe_edits(CLI::App& app, Request& request) {
-    EditArguments& e = request.edit;
-    CLI::App* remove = add_writing_command(
-        app, request, Command::Remove, "remove",
-        "Remove the entry at --rank of --category in --table (the entries below move up), or "
-        "every entry of --player (exact bytes) in the tables and categories given");
-    add_table(remove, request);
-    remove->add_option("--category", e.category, "A category, matched as a run matches it");
-    remove->add_option("--rank", e.rank, "The rank, from 1")
-        ->transform(decimal_range(1, INT_MAX, "POSITIVE"));
-    remove->add_option("--player", e.player, "A player's name, exact bytes");
-    CLI::App* reset = add_writing_command(
-        app, request, Command::Reset, "reset",
-        "Remove --category of --table with its entries, or every category of the table");
-    add_table(reset, request)->required();
-    reset->add_option("--category", e.category, "A category, matched as a run matches it");
-    CLI::App* rename = add_writing_command(app, request, Command::Rename, "rename",
-                                           "Rename --category of --table to --to");
-    add_table(rename, request)->required();
-    rename->add_option("--category", e.category, "A category, matched as a run matches it")
-        ->required();
-    rename->add_option("--to", e.to, "The new name: 1 to 31 bytes, no \"$\"")->required();
-    CLI::App* merge = add_writing_command(
-        app, request, Command::Merge, "merge",
-        "Enter every entry of OTHER_DIR's rkg.s into DIR's, as runs enter results; entries "
-        "both hold (same player and score) once",
-        "OTHER_DIR", &e.other_dir, "The other game directory, whose rkg.s is read only");
-    merge->add_flag("--keep-duplicates", e.keep_duplicates,
-                    "Enter the entries that both rankings hold too");
-    add_writing_command(app, request, Command::Import, "import",
-                        "Replace the ranking by FILE (- for standard input), a JSON document "
-                        "as show --json prints it",
-                        "FILE", &e.file, "The JSON document, or - for standard input");
-    CLI::App* undo = add_writing_command(app, request, Command::Undo, "undo",
-                                         "Put back the ranking as it was before the last change by "
-                                         "ranking-tool (rkg.s.bak); a second undo redoes");
-    undo->add_flag("--force", e.force,
-                   "Undo also when runs entered results since that change (they leave rkg.s)");
-}
-
-void describe(CLI::App& app, Request& request) {
+void describe(CLI::App& app, CommandOptions& options) {
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("ranking-tool ") + kRankingVersion,
                          "Print the version and exit");
     app.require_subcommand(0, 1);
-    CLI::App* show = add_command(app, request, Command::Show, "show",
-                                 "Print both tables of rkg.s: table, category, rank, player, "
-                                 "score, in file order");
-    CLI::Option* json =
-        show->add_flag("--json", request.json,
-                       "Print one JSON document instead: each table a list of categories with "
-                       "their name and entries (player, score), best first");
-    CLI::Option* csv =
-        show->add_flag("--csv", request.csv, "Print CSV (RFC 4180): one row per entry")
-            ->excludes(json);
-    show->add_flag("--html", request.html, "Print one web page of both tables")
-        ->excludes(json)
-        ->excludes(csv);
-    add_command(app, request, Command::Check, "check",
-                "Load rkg.s and data/dump.s as the next run will, and say what it would do, "
-                "or what is wrong and where");
-    CLI::App* init = add_command(app, request, Command::Init, "init",
-                                 "Write an empty rkg.s (and make DIR and data/ when missing); "
-                                 "replaces an rkg.s only with --force");
-    init->add_flag("--force", request.edit.force,
-                   "Replace an existing rkg.s by an empty one (kept as rkg.s.bak)");
-    init->add_flag("--dry-run", request.edit.dry_run, "Print what would change; write nothing");
-    CLI::App* repair = add_command(app, request, Command::Repair, "repair",
-                                   "Mend a refused rkg.s from what still reads of it (the old "
-                                   "file kept as rkg.s.broken) and enter the results waiting in "
-                                   "rkg.s.pending");
-    repair->add_flag("--dry-run", request.dry_run, "Say what repair would do; change nothing");
-    describe_edits(app, request);
+    for (std::size_t i = 0; i < kCommandCount; ++i)
+        kCommands[i].add_options(*app.add_subcommand(kCommands[i].name), options[i]);
 }
 
-int run_command(Request& request, ToolOutput& output) {
-    request.edit.dir = request.dir;
-    const EditArguments& edit = request.edit;
-    switch (request.command) {
-        case Command::Show:
-            if (request.csv || request.html)
-                return export_command(request.dir,
-                                      request.csv ? ExportFormat::Csv : ExportFormat::Html, output);
-            return show_command(request.dir, request.json, output);
-        case Command::Check:
-            return check_command(request.dir, output);
-        case Command::Init:
-            return init_edit_command(edit, output);
-        case Command::Repair:
-            return repair_command(request.dir, request.dry_run, output);
-        case Command::Remove:
-            return remove_command(edit, output);
-        case Command::Reset:
-            return reset_command(edit, output);
-        case Command::Rename:
-            return rename_command(edit, output);
-        case Command::Merge:
-            return merge_command(edit, output);
-        case Command::Import:
-            return import_command(edit, output);
-        case Command::Undo:
-            return undo_command(edit, output);
-        case Command::None:
-            break;
+int run_command(const CLI::App& app, const CommandOptions& options, ToolOutput& output) {
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        if (app.got_subcommand(kCommands[i].name)) return kCommands[i].run(options[i], output);
     }
     output.err +=
         "A command is required: show, check, init, repair, remove, reset, rename, merge, import "
@@ -215,8 +80,8 @@ int parse_and_run(const std::vector<std::string>& arguments) {
     // Options are -x and --long on every system, so that a DIR such as
     // "/games/x" is a path on Windows too. Before any subcommand: they copy it.
     app.allow_windows_style_options(false);
-    Request request;
-    describe(app, request);
+    CommandOptions options;
+    describe(app, options);
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
@@ -226,7 +91,7 @@ int parse_and_run(const std::vector<std::string>& arguments) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }
     ToolOutput output;
-    int status = run_command(request, output);
+    int status = run_command(app, options, output);
     if (output.out_is_bytes) standard_output_binary();
     bool written = write_all(output.out, stdout) && std::fflush(stdout) == 0;
     write_all(output.err, stderr);

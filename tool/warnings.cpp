@@ -7,8 +7,9 @@
 #include "platform/directories.h"
 #include "platform/side_file.h"
 #include "textfiles/name_text.h"
+#include "textfiles/refusal_report.h"
 #include "textfiles/refusal_text.h"
-#include "tool/repair.h"
+#include "tool/words.h"
 
 namespace {
 
@@ -17,6 +18,15 @@ constexpr std::size_t kLongestKey = 12;  // "REST1024=" and then some
 // What lies between the fields of a larger file is not looked at, so that
 // memory stays bounded.
 constexpr std::uint64_t kLargestLookedAt = kLargestRankingBytes;
+
+// Stored bytes as messages show them: printable ASCII as it is, "\\", "\r",
+// "\n", "\t", and "\xHH" for the others.
+std::string shown_text(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes)
+        text += shown_byte(static_cast<unsigned char>(c));
+    return text;
+}
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -327,8 +337,7 @@ std::string directory_warnings(const GameDirectory& dir) {
     std::string lines;
     std::string bytes;
     if (read_file_bytes(game_file_path(dir, GameFile::Ranking), bytes, kLargestLookedAt)) {
-        auto salvaged = std::make_unique<RankingState>();
-        reset_state(*salvaged);
+        auto salvaged = new_ranking_state();
         auto report = std::make_unique<SalvageReport>();
         salvage_ranking(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                         *salvaged, *report);

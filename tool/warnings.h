@@ -10,7 +10,6 @@
 #include "textfiles/ranking_salvage.h"
 #include "tool/game_files.h"
 
-
 // "rkg.s:BYTE: dropped ...: why" for a note of a salvage that repair keeps,
 // or "" for a note that drops nothing. `salvaged` is what the salvage kept,
 // `bytes` the file.

@@ -6,6 +6,10 @@
  * whatever code page the game writes. A ranking is a game directory's
  * rkg.s; DIR is that directory, "" for the current one.
  *
+ * The library keeps no buffer of its own: a loaded ranking and a record's
+ * work are the heap's. ranking_predict and ranking_record need about 80 KiB
+ * of the calling thread's stack, the other functions under 16 KiB.
+ *
  * Windows: link the import library of ranking.dll; with the static archive,
  * define RANKING_STATIC before including this header. */
 #ifndef RANKING_RANKING_H

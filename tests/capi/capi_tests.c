@@ -608,6 +608,19 @@ static void run_two_threads(struct ThreadWork* works) {
 #endif
 }
 
+/* DIR's standard table holds `count` categories, the last one `own` with ten
+ * entries, and none named `other`: the records of one thread, none of the
+ * other's. */
+static void check_own_records(const char* dir, int count, const char* own, const char* other) {
+    ranking* handle = open_ok(dir);
+    if (handle == NULL) return;
+    CHECK(ranking_category_count(handle, RANKING_STANDARD) == count);
+    CHECK(ranking_find_category(handle, RANKING_STANDARD, own) == count - 1);
+    CHECK(ranking_entry_count(handle, RANKING_STANDARD, count - 1) == 10);
+    CHECK(ranking_find_category(handle, RANKING_STANDARD, other) == -1);
+    ranking_close(handle);
+}
+
 static void test_threads(const char* work) {
     static struct ThreadWork works[2];
     ranking* handle;
@@ -620,6 +633,8 @@ static void test_threads(const char* work) {
     works[0].failures = works[1].failures = 0;
     run_two_threads(works);
     CHECK(works[0].failures == 0 && works[1].failures == 0);
+    check_own_records(works[0].dir, 3, "A", "B");
+    check_own_records(works[1].dir, 1, "B", "A");
     /* One ranking, two threads: the lock keeps every record. */
     make_game(works[0].dir, work, "thread_shared", "NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg");
     strcpy(works[1].dir, works[0].dir);

@@ -3,7 +3,7 @@
 # spaces: init, check and show reach them by a relative and by an absolute
 # name, and print them back in UTF-8. On Windows also what its command lines
 # bring: a DIR from the root with "/", a DIR ending in '"' as a batch file's
-# "%~dp0" passes it, and "/?".
+# "%~dp0" passes it (to check, and to merge and remove, which write), and "/?".
 #
 #   directory_names.sh look|init COMMAND...   (the tool, with its emulator in front)
 #
@@ -106,6 +106,14 @@ if $windows; then
     # A batch file's check "%~dp0": the backslash escapes the closing quote.
     run_tool "check from a batch file" check "${names[1]}\\\""
     expect 0 "rkg.s: standard table 1 category, 1 entry; non-standard table 0 categories, 0 entries"
+
+    # The same quote on the directories of the commands that write.
+    run_tool "merge from a batch file" merge --keep-duplicates "${names[0]}\\\"" "${names[1]}\\\""
+    expect 0 "entered Luis 120 at rank 1 of Facil in the standard table" \
+        "merged $(shown "${names[0]}")\\: 1 entry entered"
+    run_tool "remove from a batch file" remove --table standard --category facil --rank 1 \
+        "${names[1]}\\\""
+    expect 0 "removed Luis 120 at rank 1 of Facil in the standard table; Luis 120 moves up to rank 1"
 
     run_tool "help as /?" "/?"
     expect 0 "Usage: ranking-tool [OPTIONS] [SUBCOMMAND]"

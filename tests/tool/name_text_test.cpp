@@ -36,11 +36,13 @@ const NameCase kNameCases[] = {
     {"a UTF-8 C1 control escaped on a line", "\xC2\x9B", "\xC2\x9B", "\\u009B"},
 };
 
+// The cases are named by a message, not SCOPED_TRACE: on Windows that starts
+// a thread of GoogleTest's, and a process that ends while the thread is still
+// starting can crash 32-bit Wine 8 (SIGSEGV in its signal handler).
 TEST(NameText, DecodesAndEscapesNames) {
     for (const NameCase& c : kNameCases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(name_to_utf8(c.bytes, kPlayerNameSize), c.utf8);
-        EXPECT_EQ(name_for_line(c.bytes, kPlayerNameSize), c.line);
+        EXPECT_EQ(name_to_utf8(c.bytes, kPlayerNameSize), c.utf8) << c.what;
+        EXPECT_EQ(name_for_line(c.bytes, kPlayerNameSize), c.line) << c.what;
     }
 }
 
@@ -80,9 +82,8 @@ const FullNameCase kFullNameCases[] = {
 
 TEST(NameText, FullLengthNameEndingMidCharacterKeepsItsUtf8) {
     for (const FullNameCase& c : kFullNameCases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(name_to_utf8(c.name.c_str(), c.field_size), c.shown);
-        EXPECT_EQ(name_for_line(c.name.c_str(), c.field_size), c.shown);
+        EXPECT_EQ(name_to_utf8(c.name.c_str(), c.field_size), c.shown) << c.what;
+        EXPECT_EQ(name_for_line(c.name.c_str(), c.field_size), c.shown) << c.what;
     }
 }
 

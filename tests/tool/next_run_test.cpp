@@ -1,4 +1,4 @@
-#include "tool/next_run.h"
+#include "tool/words.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,9 @@
 // turn, through a system-call table whose N-th call fails, for every N, and
 // then with the run killed at that call: the result must tell the truth,
 // rkg.s must be old or new byte for byte (never absent where it was, never
-// there empty), and after the next run no temporary file may remain.
+// there empty), and after the next run no temporary file may remain. The
+// pending file the same way: an append leaves it as it was or with the
+// record whole after it, and a claim moves it whole or not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +12,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/file_append.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/system_calls.h"
@@ -99,6 +103,7 @@ SystemCalls failing_calls() {
     FAILING(set_file_pointer, FALSE);
     FAILING(set_end_of_file, FALSE);
     FAILING(write_file, FALSE);
+    FAILING(read_file, FALSE);
     FAILING(flush_file_buffers, FALSE);
     FAILING(set_file_information, FALSE);
     FAILING(move_file, FALSE);
@@ -107,6 +112,7 @@ SystemCalls failing_calls() {
     OPENING(find_first_file, g_listings, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
     FAILING(find_next_file, FALSE);
     CLOSING(find_close, g_listings, FALSE);
+    FAILING(delete_file, FALSE);
 #else
     OPENING(open, g_open, -1, -1);
     CLOSING(close, g_open, -1);
@@ -117,6 +123,8 @@ SystemCalls failing_calls() {
     FAILING(fcntl_lock, -1);
     FAILING(flock, -1);
     FAILING(write, -1);
+    FAILING(read, -1);
+    FAILING(pread, -1);
     FAILING(fsync, -1);
     FAILING(ftruncate, -1);
     FAILING(fallocate, -1);
@@ -225,33 +233,42 @@ bool attempt(Scenario scenario, const SystemCalls& calls, const char* path) {
     return ok;
 }
 
+void remove_folder(const std::string& directory) {
+    for (const std::string& name : names_in(directory)) {
+        std::string entry = directory + "/" + name;
+        if (std::remove(entry.c_str()) != 0) rmdir(entry.c_str());
+    }
+    rmdir(directory.c_str());
+}
+
+// An empty folder of the running test's own.
+std::string fresh_folder() {
+    // A parameterised suite's name holds a slash.
+    std::string directory = test_file_name("folder");
+    std::replace(directory.begin(), directory.end(), '/', '_');
+    remove_folder(directory);
+#ifdef _WIN32
+    _mkdir(directory.c_str());
+#else
+    mkdir(directory.c_str(), 0700);
+#endif
+    return directory;
+}
+
+void empty_folder(const std::string& directory) {
+    for (const std::string& name : names_in(directory))
+        std::remove((directory + "/" + name).c_str());
+}
+
 class FaultTable : public ::testing::TestWithParam<Scenario> {
    protected:
     void SetUp() override {
-        // A parameterised suite's name holds a slash.
-        directory = test_file_name("folder");
-        std::replace(directory.begin(), directory.end(), '/', '_');
-        clear();
-#ifdef _WIN32
-        _mkdir(directory.c_str());
-#else
-        mkdir(directory.c_str(), 0700);
-#endif
+        directory = fresh_folder();
         path = directory + "/rkg.s";
     }
-    void TearDown() override {
-        clear();
-    }
-    void clear() {
-        for (const std::string& name : names_in(directory)) {
-            std::string entry = directory + "/" + name;
-            if (std::remove(entry.c_str()) != 0) rmdir(entry.c_str());
-        }
-        rmdir(directory.c_str());
-    }
+    void TearDown() override { remove_folder(directory); }
     void seed() {
-        for (const std::string& name : names_in(directory))
-            std::remove((directory + "/" + name).c_str());
+        empty_folder(directory);
         if (GetParam() != Scenario::InitNew) write_file(path, kOld);
 #ifndef _WIN32
         if (GetParam() == Scenario::FallbackRun) mkdir((path + ".lock").c_str(), 0700);
@@ -280,8 +297,10 @@ void close_what_the_run_held() {
     g_listings.clear();
 }
 
-// One attempt whose call `n` fails or, with `kill`, ends the run there.
-Outcome run_with_call(Scenario scenario, const char* path, int n, bool kill) {
+// `action` through the failing calls, its call `n` failing or, with `kill`,
+// ending the run there.
+template <typename Action>
+Outcome run_calls(int n, bool kill, const Action& action) {
     g_calls = 0;
     g_fail_at = n;
     g_kill = kill;
@@ -293,10 +312,16 @@ Outcome run_with_call(Scenario scenario, const char* path, int n, bool kill) {
         g_kill = false;
         return Outcome::Killed;
     }
-    bool ok = attempt(scenario, kFailing, path);
+    bool ok = action(kFailing);
     g_fail_at = 0;
     g_kill = false;
     return ok ? Outcome::Succeeded : Outcome::Failed;
+}
+
+// One attempt whose call `n` fails or, with `kill`, ends the run there.
+Outcome run_with_call(Scenario scenario, const char* path, int n, bool kill) {
+    return run_calls(n, kill,
+                     [&](const SystemCalls& calls) { return attempt(scenario, calls, path); });
 }
 
 TEST_P(FaultTable, EveryCallFailedOrKilledLeavesTheFileOldOrNewAndNoTemporaryFile) {
@@ -391,5 +416,150 @@ INSTANTIATE_TEST_SUITE_P(Runs, Leftovers, ::testing::Values(Scenario::Save, Scen
                          [](const ::testing::TestParamInfo<Scenario>& run) {
                              return std::string(name_of(run.param));
                          });
+
+// The pending file: results appended to it, and its claim by the one who
+// enters them.
+enum class PendingScenario {
+    AppendToRecords,  // a record after those already there
+    AppendToNone,     // the first record, in a file that the append makes
+    Claim,            // the file moved to the name that only its claimer uses
+};
+
+const char* name_of(PendingScenario scenario) {
+    switch (scenario) {
+        case PendingScenario::AppendToRecords:
+            return "AppendToRecords";
+        case PendingScenario::AppendToNone:
+            return "AppendToNone";
+        case PendingScenario::Claim:
+            return "Claim";
+    }
+    return "?";
+}
+
+void PrintTo(PendingScenario scenario, std::ostream* out) {
+    *out << name_of(scenario);
+}
+
+const std::string kRecords =
+    "__ultimaPuntuacion=1&__ultimoGanador=Eva&__tipoJuego=otro&__categoriaJuego=B&\n";
+const std::string kRecord =
+    "__ultimaPuntuacion=150&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&\n";
+constexpr std::uint64_t kPendingLimit = 1 << 20;
+
+class PendingFaults : public ::testing::TestWithParam<PendingScenario> {
+   protected:
+    void SetUp() override {
+        directory = fresh_folder();
+        pending = directory + "/rkg.s.pending";
+        claimed = directory + "/rkg.s.entering";
+    }
+    void TearDown() override { remove_folder(directory); }
+    std::string before() const {
+        return GetParam() == PendingScenario::AppendToNone ? "" : kRecords;
+    }
+    void seed() {
+        empty_folder(directory);
+        if (GetParam() != PendingScenario::AppendToNone) write_file(pending, kRecords);
+    }
+    bool act(const SystemCalls& calls) const {
+        if (GetParam() == PendingScenario::Claim)
+            return claim_file(calls, pending.c_str(), claimed.c_str());
+        return append_record(calls, pending.c_str(), data_of(kRecord), kRecord.size(),
+                             kPendingLimit, '\n') == AppendOutcome::Appended;
+    }
+    // What the next append or claim, with every call real, must find.
+    void expect_next_works(const std::string& what) {
+        std::string bytes;
+        if (GetParam() != PendingScenario::Claim) {
+            std::string now = read_file(pending, bytes) ? bytes : "";
+            ASSERT_TRUE(act(real())) << what;
+            EXPECT_TRUE(read_file(pending, bytes) && bytes == now + kRecord)
+                << what << "; then the next append";
+            EXPECT_EQ(names_in(directory), std::vector<std::string>{"rkg.s.pending"}) << what;
+            return;
+        }
+        if (read_file(pending, bytes)) {
+            ASSERT_TRUE(act(real())) << what;
+        }
+        EXPECT_TRUE(read_file(claimed, bytes) && bytes == kRecords) << what << "; then a claim";
+        // A later append goes to a new file.
+        ASSERT_EQ(
+            append_record(pending.c_str(), data_of(kRecord), kRecord.size(), kPendingLimit, '\n'),
+            AppendOutcome::Appended)
+            << what;
+        EXPECT_TRUE(read_file(pending, bytes) && bytes == kRecord) << what;
+        EXPECT_TRUE(read_file(claimed, bytes) && bytes == kRecords) << what;
+    }
+    std::string directory;
+    std::string pending;
+    std::string claimed;
+};
+
+TEST_P(PendingFaults, EveryCallFailedOrKilledLeavesThePendingFileOldOrWithTheRecordWhole) {
+    auto action = [this](const SystemCalls& calls) { return act(calls); };
+    seed();
+    ASSERT_EQ(run_calls(0, false, action), Outcome::Succeeded);
+    int total = g_calls;
+    ASSERT_GT(total, 3);
+    const std::string old = before();
+    for (int n = 1; n <= total; ++n) {
+        for (bool kill : {false, true}) {
+            seed();
+            Outcome outcome = run_calls(n, kill, action);
+            std::string bytes;
+            std::string moved;
+            bool present = read_file(pending, bytes);
+            bool claim_made = read_file(claimed, moved);
+            std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
+                               (kill ? " killed the run" : " failed") + ", the pending file is " +
+                               (present ? "'" + bytes + "'" : "missing");
+            if (GetParam() == PendingScenario::Claim) {
+                bool stayed = present && bytes == kRecords && !claim_made;
+                bool went = !present && claim_made && moved == kRecords;
+                if (outcome == Outcome::Succeeded) {
+                    EXPECT_TRUE(went) << what << ", the claim succeeded";
+                } else if (outcome == Outcome::Failed) {
+                    EXPECT_TRUE(stayed) << what << ", the claim failed";
+                } else {
+                    EXPECT_TRUE(stayed || went) << what;
+                }
+            } else {
+                EXPECT_FALSE(claim_made) << what;
+                // A file that the open made before the run ended holds no
+                // record, as no file did.
+                bool as_it_was = old.empty() ? !present || bytes.empty() : present && bytes == old;
+                bool with_record = present && bytes == old + kRecord;
+                if (outcome == Outcome::Succeeded) {
+                    EXPECT_TRUE(with_record) << what << ", the append succeeded";
+                } else if (outcome == Outcome::Failed) {
+                    EXPECT_TRUE(as_it_was) << what << ", the append failed";
+                } else {
+                    EXPECT_TRUE(as_it_was || with_record) << what;
+                }
+            }
+            expect_next_works(what);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pending, PendingFaults,
+                         ::testing::Values(PendingScenario::AppendToRecords,
+                                           PendingScenario::AppendToNone, PendingScenario::Claim),
+                         [](const ::testing::TestParamInfo<PendingScenario>& run) {
+                             return std::string(name_of(run.param));
+                         });
+
+// Each system's table is filled member by member: none may be left out.
+TEST(SystemCallTable, EveryCallIsFilled) {
+    using Slot = void (*)();
+    static_assert(sizeof(SystemCalls) % sizeof(Slot) == 0, "the table holds only calls");
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&system_calls());
+    for (std::size_t at = 0; at < sizeof(SystemCalls); at += sizeof(Slot)) {
+        Slot slot = nullptr;
+        std::memcpy(&slot, bytes + at, sizeof slot);
+        EXPECT_NE(slot, nullptr) << "the call at byte " << at;
+    }
+}
 
 }  // namespace

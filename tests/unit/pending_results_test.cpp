@@ -485,6 +485,7 @@ SystemCalls failing_calls() {
     FAILING(lstat, -1);
     FAILING(fstat, -1);
     FAILING(fcntl_int, -1);
+    FAILING(fcntl_lock, -1);
     FAILING(flock, -1);
     FAILING(pread, -1);
     FAILING(fsync, -1);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,30 +22,20 @@ std::vector<std::string> names_of(const RankTable& table) {
     return out;
 }
 
-void add_category(RankTable& table, const char* name, const std::vector<const char*>& players) {
-    Category& category = table.categories[table.category_count++];
-    std::strcpy(category.name, name);
-    category.entry_count = static_cast<std::int32_t>(players.size());
-    for (std::size_t j = 0; j < players.size(); ++j) {
-        std::strcpy(category.entries[j].player, players[j]);
-        category.entries[j].score = static_cast<std::int32_t>(100 - j);
-    }
-}
-
 TEST(RankingEditsTest, RemovingEntriesAndCategoriesMovesTheRestUp) {
     RankingState& state = test_state();
     reset_state(state);
-    add_category(state.standard, "Facil", {"Zoe", "Luis", "Ana"});
-    add_category(state.standard, "Medio", {"Eva"});
-    add_category(state.standard, "Dificil", {"Ana"});
-    EXPECT_EQ(category_slot(state.standard, "MEDIO"), 1);
+    add_category(state.standard, "Facil", {{"Zoe", 100}, {"Luis", 99}, {"Ana", 98}});
+    add_category(state.standard, "Medio", {{"Eva", 100}});
+    add_category(state.standard, "Dificil", {{"Ana", 100}});
+    EXPECT_EQ(find_category(state.standard, "MEDIO"), 1);
     EXPECT_FALSE(remove_entry(state.standard, 0, 0));
     EXPECT_TRUE(remove_entry(state.standard, 1, 0));  // Medio's last entry
     EXPECT_EQ(names_of(state.standard),
               (std::vector<std::string>{"Facil Luis Ana", "Dificil Ana"}));
     remove_category(state.standard, 0);
     EXPECT_EQ(names_of(state.standard), (std::vector<std::string>{"Dificil Ana"}));
-    EXPECT_EQ(category_slot(state.standard, "Medio"), -1);
+    EXPECT_EQ(find_category(state.standard, "Medio"), -1);
 }
 
 struct NameCase {
@@ -85,8 +74,8 @@ TEST(RankingEditsTest, NameChecksAgreeWithTheFile) {
         if (c.name.find('\0') != std::string::npos) continue;
         RankingState& state = test_state();
         reset_state(state);
-        add_category(state.standard, c.player ? "Facil" : c.name.c_str(),
-                     {c.player ? c.name.c_str() : "Ana", "Luis"});
+        add_category(state.standard, c.player ? "Facil" : c.name,
+                     {{c.player ? c.name : "Ana", 100}, {"Luis", 99}});
         std::vector<unsigned char> image(kMaxRankingFileSize);
         TextWriter out;
         text_writer_init(out, image.data(), image.size(), nullptr);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,11 @@ const SalvageCase kCases[] = {
      "NUMCATESTR=0&" + kTail,
      {Kind::CountMissing, Kind::TextSkipped, Kind::CountMissing}},
 };
+
+// Without it the test's name would carry the case's bytes, pointers included.
+void PrintTo(const SalvageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SalvageTable : public ::testing::TestWithParam<SalvageCase> {};
 

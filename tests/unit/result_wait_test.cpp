@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/clock.h"
 #include "test_support.h"
 
 namespace {
@@ -95,6 +97,62 @@ TEST_F(RetryTest, NeverOpenedFileIsRefusedAsMissing) {
         load_game_result(path, test_state().result, trace.writer(), refusal, ticking_clock));
     EXPECT_EQ(refusal.field, Field::File);
     EXPECT_EQ(refusal.reason, RefusalReason::FileMissing);
+}
+
+TEST(PauseSeconds, EndsOnceTheClockReadsTheSecondsMore) {
+    for (std::int64_t seconds : {0, 1, 2, 5}) {
+        g_now = 1000;
+        g_reads = 0;
+        pause_seconds(ticking_clock, seconds);
+        // The start, then one read a second up to the end.
+        EXPECT_EQ(g_reads, seconds + 1) << seconds;
+    }
+}
+
+// The lock's wait: a clock that moves only when the wait sleeps.
+std::int64_t g_wait_now = 0;
+int g_wait_reads = 0;
+std::vector<int> g_slept;
+
+std::int64_t wait_now() {
+    ++g_wait_reads;
+    return g_wait_now;
+}
+
+void wait_sleep(int milliseconds) {
+    g_slept.push_back(milliseconds);
+    g_wait_now += milliseconds;
+}
+
+TEST(Backoff, PausesDoubleUpToTheLongestUntilTheLimit) {
+    struct Case {
+        std::int64_t limit;
+        int first;
+        int longest;
+        std::vector<int> pauses;
+    };
+    const Case kCases[] = {
+        {0, 1, 16, {}},
+        {1, 1, 16, {1}},
+        {20, 1, 16, {1, 2, 4, 8, 16}},
+        {40, 3, 10, {3, 6, 10, 10, 10, 10}},
+        {100, 7, 15, {7, 14, 15, 15, 15, 15, 15, 15}},
+    };
+    for (const Case& c : kCases) {
+        g_wait_now = 5000;
+        g_wait_reads = 0;
+        g_slept.clear();
+        Backoff wait = start_backoff({wait_now, wait_sleep}, c.limit, c.first, c.longest);
+        int pauses = 0;
+        while (backoff_pause(wait))
+            ++pauses;
+        EXPECT_EQ(g_slept, c.pauses) << c.limit;
+        EXPECT_EQ(pauses, static_cast<int>(c.pauses.size())) << c.limit;
+        // Once to start, once before each pause, once to find the time up.
+        EXPECT_EQ(g_wait_reads, pauses + 2) << c.limit;
+        // A wait that has ended stays ended.
+        EXPECT_FALSE(backoff_pause(wait)) << c.limit;
+    }
 }
 
 }  // namespace

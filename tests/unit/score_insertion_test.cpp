@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,28 +22,10 @@ std::vector<std::string> entries_of(const Category& category) {
     return out;
 }
 
-void fill_category(Category& category, const char* name, const std::vector<int>& scores) {
-    std::strcpy(category.name, name);
-    category.entry_count = static_cast<std::int32_t>(scores.size());
-    for (std::size_t i = 0; i < scores.size(); ++i) {
-        std::string player = "p" + std::to_string(i);
-        std::strcpy(category.entries[i].player, player.c_str());
-        category.entries[i].score = scores[i];
-    }
-}
-
-void set_result(const char* winner, int score, const char* category, TableKind kind) {
-    GameResult& result = test_state().result;
-    std::strcpy(result.winner, winner);
-    result.score = score;
-    std::strcpy(result.category, category);
-    result.kind = kind;
-}
-
 struct PlaceCase {
     const char* name;
-    std::vector<int> scores;
-    int new_score;
+    std::vector<std::int32_t> scores;
+    std::int32_t new_score;
     std::vector<std::string> expected;
 };
 
@@ -82,9 +65,8 @@ TEST(InsertScore, PlacesByScoreNewestFirstAmongEquals) {
     for (const PlaceCase& c : cases) {
         reset_state(test_state());
         RankTable& table = test_state().standard;
-        fill_category(table.categories[0], "Facil", c.scores);
-        table.category_count = 1;
-        set_result("N", c.new_score, "facil", TableKind::Standard);
+        add_category(table, "Facil", numbered_entries(c.scores));
+        test_state().result = game_result("N", c.new_score, "facil", TableKind::Standard);
         insert_score(test_state());
         EXPECT_EQ(entries_of(table.categories[0]), c.expected) << c.name;
         EXPECT_EQ(table.category_count, 1) << c.name;
@@ -94,9 +76,8 @@ TEST(InsertScore, PlacesByScoreNewestFirstAmongEquals) {
 TEST(InsertScore, NewCategoryIsAppendedInResultCase) {
     reset_state(test_state());
     RankTable& table = test_state().standard;
-    fill_category(table.categories[0], "Zeta", {5});
-    table.category_count = 1;
-    set_result("Ana", 150, "alfa", TableKind::Standard);
+    add_category(table, "Zeta", numbered_entries({5}));
+    test_state().result = game_result("Ana", 150, "alfa", TableKind::Standard);
     insert_score(test_state());
     ASSERT_EQ(table.category_count, 2);
     EXPECT_STREQ(table.categories[0].name, "Zeta");
@@ -107,11 +88,10 @@ TEST(InsertScore, NewCategoryIsAppendedInResultCase) {
 TEST(InsertScore, LookupIgnoresCaseAndKeepsStoredName) {
     reset_state(test_state());
     RankTable& table = test_state().standard;
-    fill_category(table.categories[0], "Otra", {1});
-    fill_category(table.categories[1], "Nivel 1", {10});
-    fill_category(table.categories[2], "NIVEL 1", {20});  // a twin in a higher slot
-    table.category_count = 3;
-    set_result("Eva", 15, "nivel 1", TableKind::Standard);
+    add_category(table, "Otra", numbered_entries({1}));
+    add_category(table, "Nivel 1", numbered_entries({10}));
+    add_category(table, "NIVEL 1", numbered_entries({20}));  // a twin in a higher slot
+    test_state().result = game_result("Eva", 15, "nivel 1", TableKind::Standard);
     insert_score(test_state());
     EXPECT_EQ(table.category_count, 3);
     EXPECT_STREQ(table.categories[1].name, "Nivel 1");
@@ -124,7 +104,7 @@ TEST(InsertScore, KindChoosesTable) {
         {TableKind::Standard, true}, {TableKind::NonStandard, false}, {TableKind::Unset, true}};
     for (const auto& [kind, goes_to_standard] : cases) {
         reset_state(test_state());
-        set_result("Ana", 1, "x", kind);
+        test_state().result = game_result("Ana", 1, "x", kind);
         insert_score(test_state());
         EXPECT_EQ(test_state().standard.category_count, goes_to_standard ? 1 : 0);
         EXPECT_EQ(test_state().non_standard.category_count, goes_to_standard ? 0 : 1);
@@ -134,11 +114,9 @@ TEST(InsertScore, KindChoosesTable) {
 TEST(InsertScore, FullTableTakesNoNewCategory) {
     reset_state(test_state());
     RankTable& table = test_state().non_standard;
-    for (int i = 0; i < kMaxCategories; ++i) {
-        fill_category(table.categories[i], ("c" + std::to_string(i)).c_str(), {i});
-    }
-    table.category_count = kMaxCategories;
-    set_result("Ana", 99, "new one", TableKind::NonStandard);
+    for (int i = 0; i < kMaxCategories; ++i)
+        add_category(table, "c" + std::to_string(i), numbered_entries({i}));
+    test_state().result = game_result("Ana", 99, "new one", TableKind::NonStandard);
     insert_score(test_state());
     EXPECT_EQ(table.category_count, kMaxCategories);
     EXPECT_STREQ(table.categories[kMaxCategories - 1].name, "c1023");
@@ -146,9 +124,145 @@ TEST(InsertScore, FullTableTakesNoNewCategory) {
               std::vector<std::string>{"p0:1023"});
 
     // An existing category of a full table still takes the result.
-    set_result("Ana", 99, "C7", TableKind::NonStandard);
+    test_state().result = game_result("Ana", 99, "C7", TableKind::NonStandard);
     insert_score(test_state());
     EXPECT_EQ(entries_of(table.categories[7]), (std::vector<std::string>{"Ana:99", "p0:7"}));
+}
+
+// Every category of both tables as "name: player:score ...", to show that a
+// plan or an insertion that must change nothing changed nothing.
+std::vector<std::string> tables_of(const RankingState& state) {
+    std::vector<std::string> out;
+    for (const RankTable* table : {&state.standard, &state.non_standard}) {
+        for (int i = 0; i < table->category_count; ++i) {
+            std::string line = table->categories[i].name + std::string(":");
+            for (const std::string& entry : entries_of(table->categories[i]))
+                line += " " + entry;
+            out.push_back(line);
+        }
+        out.push_back("|");
+    }
+    return out;
+}
+
+const std::vector<std::int32_t> kFullTen = {90, 85, 80, 75, 70, 65, 60, 55, 50, 40};
+
+// The standard table holds Otra, Facil (the case's scores) and its letter
+// case twin FACIL; the non-standard one holds Facil alone.
+struct PlanCase {
+    const char* what;
+    std::vector<std::int32_t> facil;
+    GameResult result;
+    InsertionOutcome outcome;
+    TableKind table;
+    int category;
+    int rank;
+    std::string dropped;  // "player:score", or empty when nothing drops
+};
+
+const PlanCase kPlanCases[] = {
+    {"above a lower score", {100, 80}, game_result("N", 90, "facil", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
+    {"above every equal score", {100, 80, 80, 50}, game_result("N", 80, "FACIL", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
+    {"last, with room", {90, 80, 70}, game_result("N", 10, "Facil", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 4, ""},
+    {"among negative scores", {-5, -20}, game_result("N", -10, "facil", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
+    {"first of a full ten", kFullTen, game_result("N", 1000, "facil", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 1, "p9:40"},
+    {"equal to the tenth of a full ten", kFullTen, game_result("N", 40, "facil", TableKind::Standard),
+     InsertionOutcome::Enters, TableKind::Standard, 1, 10, "p9:40"},
+    {"equal to the last two of a full ten", {90, 85, 80, 75, 70, 65, 60, 55, 40, 40},
+     game_result("N", 40, "facil", TableKind::Standard), InsertionOutcome::Enters,
+     TableKind::Standard, 1, 9, "p9:40"},
+    {"equal to all of a full ten", std::vector<std::int32_t>(kMaxEntries, INT32_MIN),
+     game_result("N", INT32_MIN, "facil", TableKind::Standard), InsertionOutcome::Enters,
+     TableKind::Standard, 1, 1, "p9:-2147483648"},
+    {"below the tenth", kFullTen, game_result("N", 39, "facil", TableKind::Standard),
+     InsertionOutcome::BelowTen, TableKind::Standard, 1, 0, ""},
+    {"a new category, behind the others", {100}, game_result("N", 5, "Nivel 2", TableKind::Standard),
+     InsertionOutcome::NewCategory, TableKind::Standard, 3, 1, ""},
+    {"the non-standard table", {100}, game_result("N", 9, "facil", TableKind::NonStandard),
+     InsertionOutcome::Enters, TableKind::NonStandard, 0, 1, ""},
+    {"a new category in the non-standard table", {100},
+     game_result("N", 9, "Otra", TableKind::NonStandard), InsertionOutcome::NewCategory,
+     TableKind::NonStandard, 1, 1, ""},
+    {"an unset kind takes the standard table", {100},
+     game_result("N", 9, "facil", TableKind::Unset), InsertionOutcome::Enters,
+     TableKind::Standard, 1, 2, ""},
+};
+
+// The plan says where the result goes and what drops out, and insert_score
+// does just that.
+TEST(PlanInsertion, SaysWhereTheResultGoesAndWhatDrops) {
+    for (const PlanCase& c : kPlanCases) {
+        SCOPED_TRACE(c.what);
+        RankingState& state = test_state();
+        reset_state(state);
+        add_category(state.standard, "Otra", numbered_entries({5}));
+        add_category(state.standard, "Facil", numbered_entries(c.facil));
+        add_category(state.standard, "FACIL", numbered_entries({1000}));
+        add_category(state.non_standard, "Facil", numbered_entries({7}));
+        // The state's own result is not the one planned.
+        state.result = game_result("Old", 1, "Otra", TableKind::NonStandard);
+        std::vector<std::string> before = tables_of(state);
+
+        InsertionPlan plan = plan_insertion(state, c.result);
+        EXPECT_EQ(plan.outcome, c.outcome);
+        EXPECT_EQ(plan.table, c.table);
+        EXPECT_EQ(plan.category, c.category);
+        EXPECT_EQ(plan.rank, c.rank);
+        EXPECT_EQ(plan.drops, !c.dropped.empty());
+        if (plan.drops) {
+            EXPECT_EQ(std::string(plan.dropped.player) + ":" + std::to_string(plan.dropped.score),
+                      c.dropped);
+        }
+        EXPECT_EQ(tables_of(state), before);
+
+        state.result = c.result;
+        insert_score(state);
+        if (c.outcome == InsertionOutcome::BelowTen) {
+            EXPECT_EQ(tables_of(state), before);
+            continue;
+        }
+        std::vector<std::string> entries =
+            entries_of(table_of(state, c.table).categories[c.category]);
+        ASSERT_GE(c.rank, 1);
+        ASSERT_GE(entries.size(), static_cast<std::size_t>(c.rank));
+        EXPECT_EQ(entries[static_cast<std::size_t>(c.rank - 1)],
+                  "N:" + std::to_string(c.result.score));
+        if (!c.dropped.empty()) {
+            EXPECT_EQ(entries.size(), static_cast<std::size_t>(kMaxEntries));
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), c.dropped), 0);
+        }
+    }
+}
+
+TEST(PlanInsertion, AFullTableHasNoRoomForANewCategoryOnly) {
+    RankingState& state = test_state();
+    reset_state(state);
+    for (int i = 0; i < kMaxCategories; ++i)
+        add_category(state.non_standard, "c" + std::to_string(i), numbered_entries({i}));
+
+    InsertionPlan full = plan_insertion(state, game_result("N", 99, "new", TableKind::NonStandard));
+    EXPECT_EQ(full.outcome, InsertionOutcome::TableFull);
+    EXPECT_EQ(full.table, TableKind::NonStandard);
+    EXPECT_EQ(full.category, -1);
+    EXPECT_EQ(full.rank, 0);
+    EXPECT_FALSE(full.drops);
+
+    InsertionPlan existing =
+        plan_insertion(state, game_result("N", 99, "C7", TableKind::NonStandard));
+    EXPECT_EQ(existing.outcome, InsertionOutcome::Enters);
+    EXPECT_EQ(existing.category, 7);
+    EXPECT_EQ(existing.rank, 1);
+
+    // The other table's room is its own.
+    InsertionPlan other = plan_insertion(state, game_result("N", 99, "new", TableKind::Standard));
+    EXPECT_EQ(other.outcome, InsertionOutcome::NewCategory);
+    EXPECT_EQ(other.table, TableKind::Standard);
+    EXPECT_EQ(other.category, 0);
 }
 
 }  // namespace

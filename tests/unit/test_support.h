@@ -1,9 +1,11 @@
 // Helpers shared by the unit tests: streams over strings, a captured trace,
-// patterns in the files' own notation and a ranking state off the stack.
+// patterns in the files' own notation, a ranking state off the stack and the
+// categories and results put in it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -87,6 +89,50 @@ class PatternOf {
 inline RankingState& test_state() {
     static auto state = std::make_unique<RankingState>();
     return *state;
+}
+
+// One entry of a category that a test builds.
+struct TestEntry {
+    std::string player;
+    std::int32_t score;
+};
+
+// Appends the category `name` holding `entries`, in the order given, behind
+// the others in `table`.
+inline Category& add_category(RankTable& table, const std::string& name,
+                              const std::vector<TestEntry>& entries) {
+    Category& category = table.categories[table.category_count++];
+    copy_name(category.name, kCategoryNameSize, name.c_str());
+    category.entry_count = 0;
+    for (const TestEntry& entry : entries) {
+        if (category.entry_count == kMaxEntries) {
+            ADD_FAILURE() << "a category holds " << kMaxEntries << " entries at most";
+            break;
+        }
+        RankEntry& slot = category.entries[category.entry_count++];
+        copy_name(slot.player, kPlayerNameSize, entry.player.c_str());
+        slot.score = entry.score;
+    }
+    return category;
+}
+
+// Entries named p0, p1, ... holding `scores`, in that order.
+inline std::vector<TestEntry> numbered_entries(const std::vector<std::int32_t>& scores) {
+    std::vector<TestEntry> entries;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        entries.push_back({"p" + std::to_string(i), scores[i]});
+    return entries;
+}
+
+// The result of a game, as data/dump.s gives it.
+inline GameResult game_result(const std::string& winner, std::int32_t score,
+                              const std::string& category, TableKind kind) {
+    GameResult result = {};
+    copy_name(result.winner, kPlayerNameSize, winner.c_str());
+    result.score = score;
+    copy_name(result.category, kCategoryNameSize, category.c_str());
+    result.kind = kind;
+    return result;
 }
 
 // A file name of the running test's own, so that tests, and the two builds

@@ -5,6 +5,8 @@
 #
 #   check_executable.sh OBJDUMP EXE gui|console
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
+
 objdump=$1
 exe=$2
 case $3 in
@@ -17,20 +19,14 @@ case $3 in
 esac
 
 headers=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
-status=0
 if ! grep -Eq "^Subsystem[[:space:]]+$subsystem" <<<"$headers"; then
-    echo "not a $kind program:"
-    grep -i subsystem <<<"$headers"
-    status=1
+    fail "not a $kind program: $(grep -i subsystem <<<"$headers")"
 fi
 while read -r dll; do
     case "${dll,,}" in
         kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
-        *)
-            echo "needs a DLL that is not part of Windows: $dll"
-            status=1
-            ;;
+        *) fail "needs a DLL that is not part of Windows: $dll" ;;
     esac
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
-[ "$status" -eq 0 ] && echo "$exe: $kind, system DLLs only"
-exit "$status"
+[ "$failures" -eq 0 ] && echo "$exe: $kind, system DLLs only"
+finish "$(basename "$exe") $3" /dev/null

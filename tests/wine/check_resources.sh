@@ -7,6 +7,8 @@
 #
 #   check_resources.sh OBJDUMP OBJCOPY EXE VERSION LEVEL
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
+
 objdump=$1
 objcopy=$2
 exe=$3
@@ -25,12 +27,6 @@ hex_of() { od -An -v -tx1 | tr '\n' ' ' | tr -s ' ' | sed 's/ $//'; }
 utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | hex_of; }
 le16() { printf ' %02x %02x' $(($1 & 255)) $(($1 >> 8)); }
 resources=$(hex_of <"$work/rsrc")
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 IFS=. read -r major minor patch tweak <<<"$version"
 numbers="$(le16 "$minor")$(le16 "$major")$(le16 "${tweak:-0}")$(le16 "$patch")"
@@ -72,4 +68,4 @@ grep -q "$(printf '%s' '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
     fail "the manifest does not declare Windows 10 and 11"
 
 [ "$failures" -eq 0 ] && echo "$name: version resource $version and manifest (level: $level)"
-exit "$failures"
+finish "resources of $name" /dev/null

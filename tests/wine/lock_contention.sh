@@ -6,6 +6,8 @@
 #
 #   lock_contention.sh HOLD_LOCK_COMMAND... -- RANKING_COMMAND...
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
+
 hold=()
 while [ "$1" != -- ]; do
     hold+=("$1")
@@ -19,12 +21,6 @@ trap 'touch "$work/release"; wait; rm -rf "$work"' EXIT
 ranking_before='NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=0&ZZ=dfg'
 ranking_once='NUMCATESTR=1&REST0=Facil$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg'
 result='__ultimaPuntuacion=150&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&'
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 game=$work/game
 mkdir -p "$game/data"
@@ -98,4 +94,4 @@ runs_at_once "a directory at rkg.s.lock"
 [ -d "$game/rkg.s.lock" ] || fail "rkg.s.lock is no longer the directory"
 
 [ "$failures" -eq 0 ] && echo "lock held: the run waited, then entered its result; $runs runs at once all entered theirs, with a lock file and with a directory in its place"
-exit "$failures"
+finish lock_contention /dev/null

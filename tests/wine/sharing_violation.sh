@@ -6,6 +6,8 @@
 #
 #   sharing_violation.sh HOLD_FILE_COMMAND... -- RANKING_COMMAND...
 set -u
+. "$(dirname "$0")/../shell/helpers.sh"
+
 hold=()
 while [ "$1" != -- ]; do
     hold+=("$1")
@@ -19,12 +21,6 @@ trap 'touch "$work/release"; wait; rm -rf "$work"' EXIT
 ranking_before='NUMCATESTR=1&REST0=Facil$Luis~120&NUMCATDESR=0&ZZ=dfg'
 ranking_after='NUMCATESTR=1&REST0=Facil$Ana~150$Luis~120&NUMCATDESR=0&ZZ=dfg'
 result='__ultimaPuntuacion=150&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=facil&'
-
-failures=0
-fail() {
-    echo "FAIL ($mode): $*"
-    failures=$((failures + 1))
-}
 
 run_ranking() {
     status=0
@@ -43,29 +39,29 @@ for mode in write read; do
         [ -f "$work/ready" ] && break
         sleep 0.1
     done
-    [ -f "$work/ready" ] || { fail "the holder never got rkg.s"; continue; }
+    [ -f "$work/ready" ] || { fail "$mode: the holder never got rkg.s"; continue; }
 
     run_ranking
-    [ "$status" -eq 255 ] || fail "exit status $status while rkg.s is held, expected 255"
+    [ "$status" -eq 255 ] || fail "$mode: exit status $status while rkg.s is held, expected 255"
     # Reading is shared: both files load, and only the save is refused.
-    grep -q 'PARSER: facil' "$work/trace" || fail "the run stopped before the save"
-    [ "$(cat "$game/rkg.s")" = "$ranking_before" ] || fail "rkg.s changed while held"
+    grep -q 'PARSER: facil' "$work/trace" || fail "$mode: the run stopped before the save"
+    [ "$(cat "$game/rkg.s")" = "$ranking_before" ] || fail "$mode: rkg.s changed while held"
     # The lock file stays for the next run, like any run's, and the result
     # waits in rkg.s.pending for `ranking-tool repair`, written as bytes.
     files=$(cd "$game" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
     [ "$files" = "./data ./data/dump.s ./rkg.s ./rkg.s.lock ./rkg.s.pending " ] ||
-        fail "files left: $files"
+        fail "$mode: files left: $files"
     printf '%s\n' "$result" | cmp -s - "$game/rkg.s.pending" ||
-        fail "rkg.s.pending does not hold the result"
+        fail "$mode: rkg.s.pending does not hold the result"
     rm -f "$game/rkg.s.pending"
 
     touch "$work/release"
     wait
 
     run_ranking
-    [ "$status" -eq 0 ] || fail "exit status $status once released, expected 0"
-    [ "$(cat "$game/rkg.s")" = "$ranking_after" ] || fail "rkg.s not rewritten once released"
+    [ "$status" -eq 0 ] || fail "$mode: exit status $status once released, expected 0"
+    [ "$(cat "$game/rkg.s")" = "$ranking_after" ] || fail "$mode: rkg.s not rewritten once released"
 done
 
 [ "$failures" -eq 0 ] && echo "held rkg.s: -1 and rkg.s kept while held, for writing or reading; saved once released"
-exit "$failures"
+finish sharing_violation "$work/trace"

@@ -1,0 +1,105 @@
+// What ranking-tool says, in the words of `check`, each meaning said by one
+// function; and how an edit says what it did, or why it did nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/journals.h"
+#include "app/ranking_edit.h"
+#include "core/ranking_edits.h"
+#include "core/ranking_state.h"
+#include "core/score_insertion.h"
+#include "tool/commands.h"
+#include "tool/game_files.h"
+
+// "1 entry", "2 entries": `one` for a count of 1, else `many`.
+std::string count_text(int count, const char* one, const char* many);
+
+// "the standard table".
+std::string the_table(TableKind kind);
+
+// "Zoe 150", the name as a line shows it.
+std::string entry_text(const RankEntry& entry);
+
+// "standard table 2 categories, 3 entries".
+std::string table_counts_text(TableKind kind, const RankTable& table);
+
+// "standard table 2 categories, 3 entries; non-standard table 1 category,
+// 1 entry".
+std::string ranking_counts_text(const RankingState& state);
+
+// What a file held: ranking_counts_text when it `loaded`, else "a file that
+// does not load as a ranking".
+std::string held_ranking_text(const RankingState& state, bool loaded);
+
+// held_ranking_text of the ranking in `bytes`, loaded as a run loads a file.
+std::string ranking_bytes_text(const std::vector<unsigned char>& bytes);
+
+// What entering `state.result` where `plan` places it does: "enters Zoe 150
+// at rank 1 of Facil in the standard table; Luis 120 drops out", "... a new
+// category at the end of ...", "the score is below the ten in Facil: nothing
+// changes", or "the standard table is full: the result would not be
+// entered". `plan` is plan_insertion(state, state.result).
+std::string insertion_text(const RankingState& state, const InsertionPlan& plan);
+
+// "next run: " and insertion_text, for check.
+std::string next_run_text(const RankingState& state, const InsertionPlan& plan);
+
+// What entering `state.result` into `state` now does, for a line of repair:
+// insertion_text, led by the result's player and score when it does not
+// enter.
+std::string entering_now_text(const RankingState& state);
+
+// "; the 2 categories after it move up" for category `slot` of `table`
+// about to go, or "" when it is the last.
+std::string categories_moving_up_text(const RankTable& table, int slot);
+
+// What is wrong with a name, as check_category_name or check_player_name
+// (`player`) found: "empty", "32 bytes, more than 31", "holds the byte ...".
+std::string name_fault_text(const NameCheck& check, bool player);
+
+// "ranking-tool: there is no directory WHERE" and a line end.
+std::string no_directory_text(const std::string& where);
+
+// "rkg.s: its lock rkg.s.lock cannot be had in WHERE (another run holds it,
+// or it cannot be made)" and a line end.
+std::string lock_not_had_text(const std::string& where);
+
+// What is at a side file's name when it is not the plain file the game
+// directory keeps: "a symbolic link", ...
+const char* side_file_words(SideFile found);
+
+// "NAME: a symbolic link, not a file of the game directory's own (in DIR):
+// remove it", for a side file named `name` where `found` is.
+std::string side_file_problem(const std::string& name, SideFile found, const GameDirectory& dir);
+
+// Why the journals beside rkg.s could not be settled, ending "nothing was
+// changed"; one line.
+std::string settle_failure_text(const SettleResult& settle, const GameDirectory& dir);
+
+// What settling did, a line each, or "" when nothing was there.
+std::string settle_lines(const SettleResult& settle);
+
+// What an edit says while it runs: the lines of what it changed, or why it
+// refused.
+struct EditLog {
+    std::string lines;
+    std::string refusal;
+};
+
+// The report of `result`: `log.lines` on standard output when it wrote
+// (indented under a heading for a dry run), or why nothing was written on
+// standard error, for rkg.s of `game`. Returns the exit code.
+int report_edit(const EditResult& result, const EditLog& log, const GameDirectory& game,
+                ToolOutput& output);
+
+// The slot of the category `name` in `table`, of `kind`, found as a run
+// finds it; or -1, with `log.refusal` saying there is none.
+int find_category_or_refuse(const RankTable& table, TableKind kind, const std::string& name,
+                            EditLog& log);
+
+// Runs `edit` on the ranking of the game directory `dir` (see edit_ranking)
+// and reports it with report_edit. Returns the exit code.
+int run_edit(const std::string& dir, bool dry_run, EditFunction edit, EditLog& log, void* context,
+             ToolOutput& output, bool load_optional = false);
