@@ -8,10 +8,8 @@ if(TARGET ranking-tool)
   list(APPEND ranking_programs ranking-tool)
 endif()
 
+# ranking-tool gets its own in tool/, where it is defined.
 ranking_add_windows_resources(ranking "Game high-score ranking")
-if(TARGET ranking-tool)
-  ranking_add_windows_resources(ranking-tool "Game high-score ranking tool")
-endif()
 
 if(WIN32 AND RANKING_BUILD_TESTS)
   foreach(program IN LISTS ranking_programs)

@@ -1,6 +1,6 @@
 # The version of project() reaches the programs through one generated header:
 #   target_link_libraries(<target> PRIVATE ranking_version)
-#   #include "ranking_version.h"   // kRankingVersion, "1.1.0"
+#   #include "ranking_version.h"   // kRankingVersion, as in project()
 include_guard(GLOBAL)
 
 configure_file(${ranking_SOURCE_DIR}/cmake/ranking_version.h.in

@@ -2,7 +2,7 @@
 # console alike:
 #   include(${ranking_SOURCE_DIR}/cmake/RankingWindowsResources.cmake)
 #   ranking_add_windows_resources(<target> "<file description>")
-# Does nothing off Windows, and nothing the second time for the same target.
+# Does nothing off Windows. Once per target: a second call is an error.
 # Include this file in the folder that calls the function: the resource
 # compiler is enabled per folder.
 if(WIN32)
@@ -28,7 +28,7 @@ function(ranking_add_windows_resources target description)
   endif()
   get_target_property(already ${target} RANKING_WINDOWS_RESOURCES)
   if(already)
-    return()
+    message(FATAL_ERROR "ranking_add_windows_resources: ${target} has its resources already")
   endif()
 
   set(RC_TARGET ${target})

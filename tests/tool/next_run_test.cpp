@@ -77,9 +77,8 @@ const RankCase kRankCases[] = {
 
 TEST(NextRun, SaysWhereTheScoreGoes) {
     for (const RankCase& c : kRankCases) {
-        SCOPED_TRACE(c.what);
         auto state = state_with(c.entries, c.winner, c.score);
-        EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)), c.text);
+        EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)), c.text) << c.what;
     }
 }
 

@@ -29,8 +29,7 @@ const FolderCase kFolderCases[] = {
 
 TEST(ProgramFilesNote, FolderTakesItsOwnPathsOnly) {
     for (const FolderCase& c : kFolderCases) {
-        SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
-        EXPECT_EQ(lies_in_folder(c.path, c.folder), c.inside);
+        EXPECT_EQ(lies_in_folder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
     }
 }
 

@@ -18,10 +18,11 @@
 #                     byte;
 #                     when absent, the game directory is byte for byte the input.
 # In the outputs the game directory's absolute path reads GAME. When
-# RANKING_TARGET is windows, a file NAME.windows beside an expected file is
-# used instead of it where the output differs there, every expected line ends
-# in CR LF as the console program writes it, and a case with a windows_skip
-# file is skipped (exit 77); the file says why.
+# RANKING_TARGET is windows, a path below it reads with slashes as on POSIX
+# (GAME/other for GAME\other), a file NAME.windows beside an expected file is
+# used instead of it where the output differs in more than that, every
+# expected line ends in CR LF as the console program writes it, and a case
+# with a windows_skip file is skipped (exit 77); the file says why.
 set -u
 . "$(dirname "$0")/../shell/helpers.sh"
 
@@ -64,10 +65,15 @@ expected_file() {
 }
 
 # The output $1 with the game directory's path, as POSIX and as Wine name it,
-# written GAME.
+# written GAME. On Windows the backslashes of a path below it become slashes,
+# so that one expected file serves both.
 normalized() {
-    GAME_POSIX=$game GAME_WINDOWS="Z:${game//\//\\}" perl -pe \
-        's/\Q$ENV{GAME_WINDOWS}\E/GAME/g; s/\Q$ENV{GAME_POSIX}\E/GAME/g' "$1"
+    GAME_POSIX=$game GAME_WINDOWS="Z:${game//\//\\}" WINDOWS=$windows perl -pe '
+        s/\Q$ENV{GAME_WINDOWS}\E/GAME/g;
+        s/\Q$ENV{GAME_POSIX}\E/GAME/g;
+        s{GAME((?:\\[^\\\s:,()"]+)+)}{my $below = $1; $below =~ tr|\\|/|; "GAME$below"}ge
+            if $ENV{WINDOWS} eq "true";
+    ' "$1"
 }
 
 # $1: stdout or stderr.

@@ -167,22 +167,22 @@ TEST(MakeGameResult, KeepsWhatTheFileWouldGive) {
         {"LF in names", "A\nB", "x", "c\n"},
     };
     for (const Texts& c : cases) {
-        SCOPED_TRACE(c.what);
         TraceCapture trace;
         reset_state(test_state());
         StringStream stream("__ultimaPuntuacion=5&__ultimoGanador=" + c.winner + "&__tipoJuego=" +
                             c.game_type + "&__categoriaJuego=" + c.category + "&");
         LoadRefusal refusal;
-        ASSERT_TRUE(
-            read_game_result(stream.reader(), test_state().result, trace.writer(), refusal));
+        ASSERT_TRUE(read_game_result(stream.reader(), test_state().result, trace.writer(), refusal))
+            << c.what;
         GameResult made = {};
         EXPECT_TRUE(make_game_result(c.winner.c_str(), 5, c.game_type.c_str(), c.category.c_str(),
-                                     made, refusal));
+                                     made, refusal))
+            << c.what;
         const GameResult& read = test_state().result;
-        EXPECT_EQ(std::string(made.winner), std::string(read.winner));
-        EXPECT_EQ(made.score, read.score);
-        EXPECT_EQ(made.kind, read.kind);
-        EXPECT_EQ(std::string(made.category), std::string(read.category));
+        EXPECT_EQ(std::string(made.winner), std::string(read.winner)) << c.what;
+        EXPECT_EQ(made.score, read.score) << c.what;
+        EXPECT_EQ(made.kind, read.kind) << c.what;
+        EXPECT_EQ(std::string(made.category), std::string(read.category)) << c.what;
     }
 }
 

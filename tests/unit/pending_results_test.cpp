@@ -87,12 +87,11 @@ TEST(PendingRecord, ReadsBackAsTheSameResult) {
     std::vector<PendingRecord> records = records_in(file);
     ASSERT_EQ(records.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(records[i].whole);
-        EXPECT_STREQ(records[i].result.winner, results[i].winner);
-        EXPECT_STREQ(records[i].result.category, results[i].category);
-        EXPECT_EQ(records[i].result.score, results[i].score);
-        EXPECT_EQ(records[i].result.kind, results[i].kind);
+        EXPECT_TRUE(records[i].whole) << "record " << i;
+        EXPECT_STREQ(records[i].result.winner, results[i].winner) << "record " << i;
+        EXPECT_STREQ(records[i].result.category, results[i].category) << "record " << i;
+        EXPECT_EQ(records[i].result.score, results[i].score) << "record " << i;
+        EXPECT_EQ(records[i].result.kind, results[i].kind) << "record " << i;
     }
 }
 
@@ -136,20 +135,20 @@ TEST(PendingRecord, ATornHeadNeverHidesTheWholeRecordBeforeIt) {
         {std::string(5000, '\n') + r3, {nullptr, "Eva"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
         std::vector<PendingRecord> records = records_in(c.file);
-        ASSERT_EQ(records.size(), c.winners.size());
+        ASSERT_EQ(records.size(), c.winners.size()) << "case of " << c.file.size() << " bytes";
         std::size_t next = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(records[i].start, next);
+            EXPECT_EQ(records[i].start, next) << "case " << c.file.size() << " bytes, record " << i;
             next = static_cast<std::size_t>(records[i].start + records[i].length);
-            ASSERT_EQ(records[i].whole, c.winners[i] != nullptr);
+            ASSERT_EQ(records[i].whole, c.winners[i] != nullptr)
+                << "case " << c.file.size() << " bytes, record " << i;
             if (c.winners[i] != nullptr) {
-                EXPECT_STREQ(records[i].result.winner, c.winners[i]);
+                EXPECT_STREQ(records[i].result.winner, c.winners[i])
+                    << "case " << c.file.size() << " bytes, record " << i;
             }
         }
-        EXPECT_EQ(next, c.file.size());
+        EXPECT_EQ(next, c.file.size()) << "case of " << c.file.size() << " bytes";
     }
     std::vector<PendingRecord> records = records_in(lf);
     ASSERT_EQ(records.size(), 1u);
@@ -191,7 +190,6 @@ TEST(ReadResultQuietly, ReadsAsTheResultReader) {
     };
     int n = 0;
     for (const std::string& file : files) {
-        SCOPED_TRACE(file);
         std::string path = write_test_file("result" + std::to_string(n++), file);
         GameResult quiet = {};
         char game_type[kGameTypeSize];
@@ -202,12 +200,12 @@ TEST(ReadResultQuietly, ReadsAsTheResultReader) {
         GameResult loud = {};
         bool loud_ok = read_game_result(stream.reader(), loud, trace.writer(), refusal);
         std::remove(path.c_str());
-        ASSERT_EQ(quiet_ok, loud_ok);
+        ASSERT_EQ(quiet_ok, loud_ok) << "file of " << file.size() << " bytes";
         if (!loud_ok) continue;
-        EXPECT_EQ(quiet.score, loud.score);
-        EXPECT_STREQ(quiet.winner, loud.winner);
-        EXPECT_STREQ(quiet.category, loud.category);
-        EXPECT_EQ(quiet.kind, loud.kind);
+        EXPECT_EQ(quiet.score, loud.score) << "file of " << file.size() << " bytes";
+        EXPECT_STREQ(quiet.winner, loud.winner) << "file of " << file.size() << " bytes";
+        EXPECT_STREQ(quiet.category, loud.category) << "file of " << file.size() << " bytes";
+        EXPECT_EQ(quiet.kind, loud.kind) << "file of " << file.size() << " bytes";
     }
 }
 

@@ -66,10 +66,9 @@ TEST(RankingEditsTest, NameChecksAgreeWithTheFile) {
     };
     auto loaded = std::make_unique<RankingState>();
     for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.name);
         NameCheck check = c.player ? check_player_name(c.name.data(), c.name.size())
                                    : check_category_name(c.name.data(), c.name.size());
-        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.fault, c.fault) << c.name;
         if (c.fault != NameFault::None && c.fault != NameFault::HeldByte) continue;
         if (c.name.find('\0') != std::string::npos) continue;
         RankingState& state = test_state();
@@ -86,7 +85,7 @@ TEST(RankingEditsTest, NameChecksAgreeWithTheFile) {
         reset_state(*loaded);
         bool same = read_ranking(stream.reader(), *loaded, trace.writer(), refusal) &&
                     names_of(loaded->standard) == names_of(state.standard);
-        EXPECT_EQ(same, c.fault == NameFault::None);
+        EXPECT_EQ(same, c.fault == NameFault::None) << c.name;
     }
 }
 

@@ -147,94 +147,156 @@ std::vector<std::string> tables_of(const RankingState& state) {
 
 const std::vector<std::int32_t> kFullTen = {90, 85, 80, 75, 70, 65, 60, 55, 50, 40};
 
-// The standard table holds Otra, Facil (the case's scores) and its letter
-// case twin FACIL; the non-standard one holds Facil alone.
-struct PlanCase {
-    const char* what;
-    std::vector<std::int32_t> facil;
-    GameResult result;
-    InsertionOutcome outcome;
-    TableKind table;
+using Kind = TableKind;
+using Outcome = InsertionOutcome;
+
+// What plan_insertion must say.
+struct Planned {
+    Outcome outcome;
+    Kind table;
     int category;
     int rank;
     std::string dropped;  // "player:score", or empty when nothing drops
 };
 
+// The result is N's `score` in `category`. The standard table holds Otra,
+// Facil (the case's scores) and its letter case twin FACIL; the non-standard
+// one holds Facil alone.
+struct PlanCase {
+    const char* what;
+    std::vector<std::int32_t> facil;
+    std::int32_t score;
+    const char* category;
+    Kind kind;
+    Planned planned;
+};
+
 const PlanCase kPlanCases[] = {
-    {"above a lower score", {100, 80}, game_result("N", 90, "facil", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
-    {"above every equal score", {100, 80, 80, 50}, game_result("N", 80, "FACIL", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
-    {"last, with room", {90, 80, 70}, game_result("N", 10, "Facil", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 4, ""},
-    {"among negative scores", {-5, -20}, game_result("N", -10, "facil", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 2, ""},
-    {"first of a full ten", kFullTen, game_result("N", 1000, "facil", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 1, "p9:40"},
-    {"equal to the tenth of a full ten", kFullTen, game_result("N", 40, "facil", TableKind::Standard),
-     InsertionOutcome::Enters, TableKind::Standard, 1, 10, "p9:40"},
-    {"equal to the last two of a full ten", {90, 85, 80, 75, 70, 65, 60, 55, 40, 40},
-     game_result("N", 40, "facil", TableKind::Standard), InsertionOutcome::Enters,
-     TableKind::Standard, 1, 9, "p9:40"},
-    {"equal to all of a full ten", std::vector<std::int32_t>(kMaxEntries, INT32_MIN),
-     game_result("N", INT32_MIN, "facil", TableKind::Standard), InsertionOutcome::Enters,
-     TableKind::Standard, 1, 1, "p9:-2147483648"},
-    {"below the tenth", kFullTen, game_result("N", 39, "facil", TableKind::Standard),
-     InsertionOutcome::BelowTen, TableKind::Standard, 1, 0, ""},
-    {"a new category, behind the others", {100}, game_result("N", 5, "Nivel 2", TableKind::Standard),
-     InsertionOutcome::NewCategory, TableKind::Standard, 3, 1, ""},
-    {"the non-standard table", {100}, game_result("N", 9, "facil", TableKind::NonStandard),
-     InsertionOutcome::Enters, TableKind::NonStandard, 0, 1, ""},
-    {"a new category in the non-standard table", {100},
-     game_result("N", 9, "Otra", TableKind::NonStandard), InsertionOutcome::NewCategory,
-     TableKind::NonStandard, 1, 1, ""},
-    {"an unset kind takes the standard table", {100},
-     game_result("N", 9, "facil", TableKind::Unset), InsertionOutcome::Enters,
-     TableKind::Standard, 1, 2, ""},
+    {"above a lower score",
+     {100, 80},
+     90,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 2, ""}},
+    {"above every equal score",
+     {100, 80, 80, 50},
+     80,
+     "FACIL",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 2, ""}},
+    {"last, with room",
+     {90, 80, 70},
+     10,
+     "Facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 4, ""}},
+    {"among negative scores",
+     {-5, -20},
+     -10,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 2, ""}},
+    {"first of a full ten",
+     kFullTen,
+     1000,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 1, "p9:40"}},
+    {"equal to the tenth of a full ten",
+     kFullTen,
+     40,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 10, "p9:40"}},
+    {"equal to the last two of a full ten",
+     {90, 85, 80, 75, 70, 65, 60, 55, 40, 40},
+     40,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 9, "p9:40"}},
+    {"equal to all of a full ten",
+     std::vector<std::int32_t>(kMaxEntries, INT32_MIN),
+     INT32_MIN,
+     "facil",
+     Kind::Standard,
+     {Outcome::Enters, Kind::Standard, 1, 1, "p9:-2147483648"}},
+    {"below the tenth",
+     kFullTen,
+     39,
+     "facil",
+     Kind::Standard,
+     {Outcome::BelowTen, Kind::Standard, 1, 0, ""}},
+    {"a new category, behind the others",
+     {100},
+     5,
+     "Nivel 2",
+     Kind::Standard,
+     {Outcome::NewCategory, Kind::Standard, 3, 1, ""}},
+    {"the non-standard table",
+     {100},
+     9,
+     "facil",
+     Kind::NonStandard,
+     {Outcome::Enters, Kind::NonStandard, 0, 1, ""}},
+    {"a new category in the non-standard table",
+     {100},
+     9,
+     "Otra",
+     Kind::NonStandard,
+     {Outcome::NewCategory, Kind::NonStandard, 1, 1, ""}},
+    {"an unset kind takes the standard table",
+     {100},
+     9,
+     "facil",
+     Kind::Unset,
+     {Outcome::Enters, Kind::Standard, 1, 2, ""}},
 };
 
 // The plan says where the result goes and what drops out, and insert_score
-// does just that.
+// does just that. (A message names the case, not SCOPED_TRACE: see
+// tests/tool/name_text_test.cpp.)
 TEST(PlanInsertion, SaysWhereTheResultGoesAndWhatDrops) {
     for (const PlanCase& c : kPlanCases) {
-        SCOPED_TRACE(c.what);
         RankingState& state = test_state();
         reset_state(state);
         add_category(state.standard, "Otra", numbered_entries({5}));
         add_category(state.standard, "Facil", numbered_entries(c.facil));
         add_category(state.standard, "FACIL", numbered_entries({1000}));
         add_category(state.non_standard, "Facil", numbered_entries({7}));
-        // The state's own result is not the one planned.
-        state.result = game_result("Old", 1, "Otra", TableKind::NonStandard);
-        std::vector<std::string> before = tables_of(state);
+        // Not the result planned: the plan must not look at it.
+        state.result = game_result("Old", 1, "Otra", Kind::NonStandard);
+        const std::vector<std::string> before = tables_of(state);
 
-        InsertionPlan plan = plan_insertion(state, c.result);
-        EXPECT_EQ(plan.outcome, c.outcome);
-        EXPECT_EQ(plan.table, c.table);
-        EXPECT_EQ(plan.category, c.category);
-        EXPECT_EQ(plan.rank, c.rank);
-        EXPECT_EQ(plan.drops, !c.dropped.empty());
+        const GameResult result = game_result("N", c.score, c.category, c.kind);
+        const Planned& want = c.planned;
+        InsertionPlan plan = plan_insertion(state, result);
+        EXPECT_EQ(plan.outcome, want.outcome) << c.what;
+        EXPECT_EQ(plan.table, want.table) << c.what;
+        EXPECT_EQ(plan.category, want.category) << c.what;
+        EXPECT_EQ(plan.rank, want.rank) << c.what;
+        EXPECT_EQ(plan.drops, !want.dropped.empty()) << c.what;
         if (plan.drops) {
             EXPECT_EQ(std::string(plan.dropped.player) + ":" + std::to_string(plan.dropped.score),
-                      c.dropped);
+                      want.dropped)
+                << c.what;
         }
-        EXPECT_EQ(tables_of(state), before);
+        EXPECT_EQ(tables_of(state), before) << c.what;
 
-        state.result = c.result;
+        state.result = result;
         insert_score(state);
-        if (c.outcome == InsertionOutcome::BelowTen) {
-            EXPECT_EQ(tables_of(state), before);
+        if (want.outcome == Outcome::BelowTen) {
+            EXPECT_EQ(tables_of(state), before) << c.what;
             continue;
         }
         std::vector<std::string> entries =
-            entries_of(table_of(state, c.table).categories[c.category]);
-        ASSERT_GE(c.rank, 1);
-        ASSERT_GE(entries.size(), static_cast<std::size_t>(c.rank));
-        EXPECT_EQ(entries[static_cast<std::size_t>(c.rank - 1)],
-                  "N:" + std::to_string(c.result.score));
-        if (!c.dropped.empty()) {
-            EXPECT_EQ(entries.size(), static_cast<std::size_t>(kMaxEntries));
-            EXPECT_EQ(std::count(entries.begin(), entries.end(), c.dropped), 0);
+            entries_of(table_of(state, want.table).categories[want.category]);
+        ASSERT_GE(want.rank, 1) << c.what;
+        ASSERT_GE(entries.size(), static_cast<std::size_t>(want.rank)) << c.what;
+        EXPECT_EQ(entries[static_cast<std::size_t>(want.rank - 1)], "N:" + std::to_string(c.score))
+            << c.what;
+        if (!want.dropped.empty()) {
+            EXPECT_EQ(entries.size(), static_cast<std::size_t>(kMaxEntries)) << c.what;
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), want.dropped), 0) << c.what;
         }
     }
 }
@@ -245,23 +307,22 @@ TEST(PlanInsertion, AFullTableHasNoRoomForANewCategoryOnly) {
     for (int i = 0; i < kMaxCategories; ++i)
         add_category(state.non_standard, "c" + std::to_string(i), numbered_entries({i}));
 
-    InsertionPlan full = plan_insertion(state, game_result("N", 99, "new", TableKind::NonStandard));
-    EXPECT_EQ(full.outcome, InsertionOutcome::TableFull);
-    EXPECT_EQ(full.table, TableKind::NonStandard);
+    InsertionPlan full = plan_insertion(state, game_result("N", 99, "new", Kind::NonStandard));
+    EXPECT_EQ(full.outcome, Outcome::TableFull);
+    EXPECT_EQ(full.table, Kind::NonStandard);
     EXPECT_EQ(full.category, -1);
     EXPECT_EQ(full.rank, 0);
     EXPECT_FALSE(full.drops);
 
-    InsertionPlan existing =
-        plan_insertion(state, game_result("N", 99, "C7", TableKind::NonStandard));
-    EXPECT_EQ(existing.outcome, InsertionOutcome::Enters);
+    InsertionPlan existing = plan_insertion(state, game_result("N", 99, "C7", Kind::NonStandard));
+    EXPECT_EQ(existing.outcome, Outcome::Enters);
     EXPECT_EQ(existing.category, 7);
     EXPECT_EQ(existing.rank, 1);
 
     // The other table's room is its own.
-    InsertionPlan other = plan_insertion(state, game_result("N", 99, "new", TableKind::Standard));
-    EXPECT_EQ(other.outcome, InsertionOutcome::NewCategory);
-    EXPECT_EQ(other.table, TableKind::Standard);
+    InsertionPlan other = plan_insertion(state, game_result("N", 99, "new", Kind::Standard));
+    EXPECT_EQ(other.outcome, Outcome::NewCategory);
+    EXPECT_EQ(other.table, Kind::Standard);
     EXPECT_EQ(other.category, 0);
 }
 
