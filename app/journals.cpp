@@ -33,11 +33,6 @@ bool same(const Fingerprint& a, const Fingerprint& b) {
     return std::strcmp(a.text, b.text) == 0;
 }
 
-bool holds(const std::vector<unsigned char>& bytes, const Fingerprint& fingerprint) {
-    std::size_t length = std::strlen(fingerprint.text);
-    return bytes.size() == length && std::memcmp(bytes.data(), fingerprint.text, length) == 0;
-}
-
 bool fail(SettleResult& result, SettleFailure failure, const char* suffix,
           SideFile found = SideFile::Regular) {
     result.failure = failure;
@@ -73,7 +68,7 @@ bool settle_repair(const SystemCalls& calls, const SideFiles& files, SettleResul
     Fingerprint now;
     if (!fingerprint_of_file(files.ranking, now))
         return fail(result, SettleFailure::Unreadable, "");
-    if (holds(mark, now)) {
+    if (holds_fingerprint(mark, now)) {
         if (!remove_side_file(calls, files.entering))
             return fail(result, SettleFailure::NotRemoved, kEnteringSuffix);
         result.repair_entered = true;
@@ -140,6 +135,11 @@ Fingerprint fingerprint_of(const unsigned char* data, std::size_t size) {
     return fingerprint_text(fnv_step(kFnvOffset, data, size), size);
 }
 
+bool holds_fingerprint(const std::vector<unsigned char>& bytes, const Fingerprint& fingerprint) {
+    std::size_t length = std::strlen(fingerprint.text);
+    return bytes.size() == length && std::memcmp(bytes.data(), fingerprint.text, length) == 0;
+}
+
 bool fingerprint_of_file(const char* path, Fingerprint& out) {
     std::FILE* file = open_for_reading(path);
     if (file == nullptr) return false;
@@ -183,5 +183,6 @@ SinceEdit ranking_since_edit(const SystemCalls& calls, const SideFiles& files,
     SideFile kind = read_side_file(calls, files.edited, kFingerprintFileLimit, mark);
     if (kind == SideFile::Missing) return SinceEdit::Unknown;
     if (kind != SideFile::Regular) return SinceEdit::Changed;
-    return holds(mark, fingerprint_of(ranking, size)) ? SinceEdit::Unchanged : SinceEdit::Changed;
+    return holds_fingerprint(mark, fingerprint_of(ranking, size)) ? SinceEdit::Unchanged
+                                                                  : SinceEdit::Changed;
 }

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/file_lock.h"
 #include "platform/side_file.h"
@@ -70,6 +71,9 @@ Fingerprint fingerprint_of(const unsigned char* data, std::size_t size);
 // The fingerprint of the file at `path` as stored, read in chunks. False when
 // it cannot be read.
 bool fingerprint_of_file(const char* path, Fingerprint& out);
+
+// True when the `bytes` of a fingerprint file are `fingerprint`'s text.
+bool holds_fingerprint(const std::vector<unsigned char>& bytes, const Fingerprint& fingerprint);
 
 enum class SettleFailure {
     None,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "app/pending_results.h"
 #include "platform/file_append.h"
@@ -44,8 +43,7 @@ bool entered_already(const SideFiles& files) {
     std::vector<unsigned char> mark;
     Fingerprint now;
     return read_side_file(files.entered, kFingerprintFileLimit, mark) == SideFile::Regular &&
-           fingerprint_of_file(files.ranking, now) &&
-           std::string(mark.begin(), mark.end()) == now.text;
+           fingerprint_of_file(files.ranking, now) && holds_fingerprint(mark, now);
 }
 
 bool same_bytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

@@ -197,9 +197,11 @@ std::string pending_warnings(const GameDirectory& dir) {
 
 std::string broken_warnings(const GameDirectory& dir) {
     std::string lines;
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
     for (int n = 1;; ++n) {
-        std::string path = broken_path(dir, n);
-        SideFile found = path.empty() ? SideFile::Missing : look_at_side_file(path.c_str());
+        char path[kPathCapacity];
+        SideFile found =
+            broken_path(ranking.c_str(), n, path) ? look_at_side_file(path) : SideFile::Missing;
         if (found == SideFile::Missing) break;
         std::string name = n == 1 ? "rkg.s.broken" : "rkg.s.broken." + number(n);
         if (found != SideFile::Regular) {
@@ -325,12 +327,6 @@ std::string pending_lines(const std::string& bytes, const std::string& prefix, i
                  " table, category " + quoted(name_for_line(r.category, kCategoryNameSize)) + "\n";
     }
     return lines;
-}
-
-std::string broken_path(const GameDirectory& dir, int number_of) {
-    char path[kPathCapacity];
-    std::string ranking = game_file_path(dir, GameFile::Ranking);
-    return broken_path(ranking.c_str(), number_of, path) ? path : "";
 }
 
 std::string directory_warnings(const GameDirectory& dir) {

@@ -29,5 +29,3 @@ std::string side_file_warnings(const GameDirectory& dir);
 // line, prefixed by `prefix`; `whole` gets how many read back as results.
 std::string pending_lines(const std::string& bytes, const std::string& prefix, int& whole);
 
-// The path of rkg.s.broken for `number_of` 1, of rkg.s.broken.N for N above 1.
-std::string broken_path(const GameDirectory& dir, int number_of);

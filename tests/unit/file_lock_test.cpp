@@ -38,22 +38,6 @@ bool exists(const std::string& path) {
     return f != nullptr;
 }
 
-void make_directory(const std::string& path) {
-#ifdef _WIN32
-    _mkdir(path.c_str());
-#else
-    mkdir(path.c_str(), 0700);
-#endif
-}
-
-void remove_directory(const std::string& path) {
-#ifdef _WIN32
-    _rmdir(path.c_str());
-#else
-    rmdir(path.c_str());
-#endif
-}
-
 class LockTest : public ::testing::Test {
    protected:
     void SetUp() override {

@@ -260,22 +260,6 @@ TEST(ClaimFile, LosesNoAppendThatRacesIt) {
 
 namespace {
 
-void make_directory(const std::string& path) {
-#ifdef _WIN32
-    _mkdir(path.c_str());
-#else
-    mkdir(path.c_str(), 0700);
-#endif
-}
-
-void remove_directory(const std::string& path) {
-#ifdef _WIN32
-    _rmdir(path.c_str());
-#else
-    rmdir(path.c_str());
-#endif
-}
-
 enum class Planted { LinkToFile, DanglingLink, Fifo, Directory, HardLink };
 
 const char* name_of(Planted planted) {

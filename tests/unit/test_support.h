@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/ranking_state.h"
 #include "platform/text_stream.h"
 #include "textfiles/field_patterns.h"
@@ -155,4 +162,22 @@ inline std::string write_test_file(const std::string& what, const std::string& b
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
+}
+
+// A directory for a test to plant, owner-only, and its removal; errors are
+// the test's to see in what it checks next.
+inline void make_directory(const std::string& path) {
+#ifdef _WIN32
+    _mkdir(path.c_str());
+#else
+    mkdir(path.c_str(), 0700);
+#endif
+}
+
+inline void remove_directory(const std::string& path) {
+#ifdef _WIN32
+    _rmdir(path.c_str());
+#else
+    rmdir(path.c_str());
+#endif
 }
