@@ -506,9 +506,16 @@ case $case_name in
             IFS=: read -r call when <<<"$step"
             rm -rf "$work/init_game"
             mkdir "$work/init_game"
-            strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$when" \
+            strace -f -o "$work/init_trace" -e trace="$call" \
+                -e inject="$call:signal=SIGKILL:when=$when" \
                 "$tool" init "$work/init_game" </dev/null >/dev/null 2>&1
             status=$?
+            # The calls a run makes can vary (as under a sanitizer): a point
+            # past the end of this very run had nothing to stop.
+            if [ "$status" -ne 137 ] &&
+                [ "$(grep -c "^[0-9 ]*$call(" "$work/init_trace")" -lt "$when" ]; then
+                continue
+            fi
             [ "$status" -eq 137 ] || { fail "$step: exit status $status, expected a kill (137)"; continue; }
             count=$((count + 1))
             ranking=$work/init_game/rkg.s
