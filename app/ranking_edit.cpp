@@ -94,8 +94,9 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
     return result;
 }
 
-bool lock_ranking(FileLock& lock, const char* path, OpenFailure& failure) {
-    return take_run_lock(lock, path, steady_wait_clock(), failure);
+bool lock_ranking(FileLock& lock, const char* path, OpenFailure& failure,
+                  std::int64_t wait_milliseconds = kLockWaitMilliseconds) {
+    return take_run_lock(lock, path, steady_wait_clock(), failure, wait_milliseconds);
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ EditResult edit_ranking(const EditRequest& request, RankingState& state) {
     if (request.dry_run) return edit_read_file(request, state, *image, nullptr);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!lock_ranking(lock, request.path, failure))
+    if (!lock_ranking(lock, request.path, failure, request.lock_wait_milliseconds))
         return {EditOutcome::LockFailed, failure, kNoRefusal, false, {}};
     EditResult result = edit_read_file(request, state, *image, &lock);
     file_lock_close(lock);

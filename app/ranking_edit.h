@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/journals.h"
+#include "app/run_lock.h"
 #include "core/ranking_state.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
@@ -39,6 +40,7 @@ struct EditRequest {
     bool load_optional;  // a file that does not load is edited as two empty tables
     EditFunction edit;
     void* context;
+    std::int64_t lock_wait_milliseconds = kLockWaitMilliseconds;  // see take_run_lock
 };
 
 struct EditResult {

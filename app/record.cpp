@@ -62,12 +62,13 @@ std::string ranking_path_in(const char* dir) {
 }
 
 bool record_result(const char* path, const GameResult& result, RecordWork& work,
-                   RecordOutcome& outcome) {
+                   RecordOutcome& outcome, std::int64_t lock_wait_milliseconds) {
     outcome = {RecordFailure::None, OpenFailure::None, kNoRefusal, {}, PendingOutcome::None};
     outcome.plan.outcome = InsertionOutcome::TableFull;
     outcome.plan.category = -1;
     FileLock lock;
-    if (!take_run_lock(lock, path, steady_wait_clock(), outcome.open_failure)) {
+    if (!take_run_lock(lock, path, steady_wait_clock(), outcome.open_failure,
+                       lock_wait_milliseconds)) {
         outcome.failure = RecordFailure::Lock;
         keep_unentered_result(path, result, outcome);
         return false;

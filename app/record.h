@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/pending_results.h"
+#include "app/run_lock.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/text_stream.h"
@@ -46,5 +47,8 @@ struct RecordWork {
 // another record in the process but the lock. False at the first step that
 // fails; `outcome` says which, and whether the result was kept in
 // rkg.s.pending where a run would keep it (else its `pending` is None).
+// The lock is waited for up to `lock_wait_milliseconds` (see take_run_lock);
+// on true, `work.state` holds the tables as saved.
 bool record_result(const char* path, const GameResult& result, RecordWork& work,
-                   RecordOutcome& outcome);
+                   RecordOutcome& outcome,
+                   std::int64_t lock_wait_milliseconds = kLockWaitMilliseconds);

@@ -21,7 +21,8 @@ constexpr int kLockLongestPauseMilliseconds = 16;
 // False, with `lock` closed, when the lock does not open (nothing is created
 // then if `path` names no regular file; `failure` says why), the system
 // refuses to lock, or the wait runs out.
-bool take_run_lock(FileLock& lock, const char* path, WaitClock clock, OpenFailure& failure);
+bool take_run_lock(FileLock& lock, const char* path, WaitClock clock, OpenFailure& failure,
+                   std::int64_t wait_milliseconds = kLockWaitMilliseconds);
 
 // take_run_lock for a file about to be created: the lock is always taken on
 // the lock file (see file_lock_open_for_new), and `path` need not exist.

@@ -1,5 +1,6 @@
 // Micro-benchmarks of the hot paths: the field scanner per byte and per
-// short field, loading and saving the largest ranking, and the trace writer.
+// short field, loading (traced and not) and saving the largest ranking, and
+// the trace writer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -157,6 +158,19 @@ void bench_read_ranking(benchmark::State& state) {
                             static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(bench_read_ranking)->Unit(benchmark::kMillisecond);
+
+// The library's load of the same text, with no trace.
+void bench_load_ranking_bytes(benchmark::State& state) {
+    const std::vector<char>& text = largest_ranking();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (auto _ : state) {
+        if (!load_ranking_bytes(bytes, text.size(), g_state, g_refusal))
+            state.SkipWithError("the largest ranking did not load");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(bench_load_ranking_bytes)->Unit(benchmark::kMillisecond);
 
 void bench_write_ranking(benchmark::State& state) {
     static TextReader reader;

@@ -13,6 +13,8 @@
 #     in turn with it in one run, on the largest ranking and on the example
 #     game;
 #   - instructions per input byte (callgrind), raw and less an empty program;
+#   - the instructions of the library's own load of the same file
+#     (load_ranking_untraced, no trace; callgrind, counted inside the call);
 #   - peak memory (max RSS), beside the empty program, and again with a
 #     64 MiB data/dump.s whose keys stand at its very end;
 #   - the median wall time of `ranking-tool show --json` on the same file;
@@ -47,6 +49,7 @@ echo "building the bench preset in $bin..."
 (cd "$root" && cmake --preset bench -B "$bin" >/dev/null && cmake --build "$bin" >/dev/null)
 ranking=$bin/ranking
 empty=$bin/bench/empty_program
+load_untraced=$bin/bench/load_untraced
 make_inputs=$bin/bench/make_bench_inputs
 floor_program=$bin/bench/process_floor
 time_pairs=$bin/bench/time_pairs
@@ -160,6 +163,8 @@ ir=$(cd "$game" && total_ir "$work/callgrind.ranking" "$ranking")
 ir_empty=$(cd "$game" && total_ir "$work/callgrind.empty" "$empty")
 ir_zeros=$(cd "$zeros_small" && total_ir "$work/callgrind.zeros" "$ranking")
 ir_no_result=$(cd "$no_result" && total_ir "$work/callgrind.no-result" "$ranking")
+ir_load=$(total_ir "$work/callgrind.load" --toggle-collect='load_ranking_untraced*' \
+    "$load_untraced" "$input")
 
 # --- peak memory -----------------------------------------------------------------
 # Address space randomization moves the peak by a few hundred KiB from run to
@@ -189,7 +194,8 @@ awk -v wall="$wall" -v floor="$floor" -v ratio="$ratio" -v low="$low" -v high="$
     -v ex_high="$ex_high" -v ir="$ir" -v ir_empty="$ir_empty" -v bytes="$input_bytes" \
     -v tool_ms="$tool_ms" -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
     -v zeros_ms="$zeros_ms" -v zero_bytes="$zero_bytes" -v ir_zeros="$ir_zeros" \
-    -v ir_no_result="$ir_no_result" -v zero_small_bytes="$zero_small_bytes" -v runs="$runs" '
+    -v ir_no_result="$ir_no_result" -v zero_small_bytes="$zero_small_bytes" -v runs="$runs" \
+    -v ir_load="$ir_load" -v ranking_bytes="$ranking_bytes" '
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
 BEGIN {
     per_byte = ir / bytes
@@ -207,6 +213,8 @@ BEGIN {
            ir, per_byte, verdict(per_byte <= 12)
     printf "  empty program           %12d Ir\n", ir_empty
     printf "  net of the empty one    %12d Ir   %6.2f per input byte\n", ir - ir_empty, net_per_byte
+    printf "  library load, untraced  %12d Ir   %6.2f per rkg.s byte   (load_ranking_untraced alone)\n",
+           ir_load, ir_load / ranking_bytes
     printf "\npeak memory (max RSS)\n"
     printf "  ranking                 %8d KiB   +%d KiB over the empty program   (target <= 4096: %s)\n",
            rss, rss - rss_empty, verdict(rss - rss_empty <= 4096)

@@ -1,4 +1,4 @@
-// The C face of the library: opaque handles over the C++ layers. No C++
+// The C face of the library: one opaque handle over the C++ layers. No C++
 // type and no exception crosses it; every allocation is checked.
 #include "ranking/ranking.h"
 
@@ -8,28 +8,54 @@
 #include <string>
 
 #include "app/pending_results.h"
+#include "app/ranking_edit.h"
 #include "app/record.h"
+#include "app/table_edits.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
+#include "platform/directories.h"
 #include "textfiles/game_result_file.h"
 #include "textfiles/refusal_report.h"
 #include "textfiles/refusal_text.h"
 
+#ifdef _WIN32
+#include "platform/utf8_windows.h"
+#endif
+
+namespace {
+
+// Why the last call that did work on a handle failed.
+struct LastError {
+    int status = RANKING_OK;
+    std::string file;  // "rkg.s", "result", "rkg.s.pending" or ""
+    std::uint64_t byte = 0;
+    std::string message;  // UTF-8
+    std::string path;
+};
+
+}  // namespace
+
 struct ranking {
+    std::string dir;  // UTF-8, as given
+    bool has_dir = false;
+    std::int64_t lock_wait = RANKING_DEFAULT_LOCK_WAIT;
     RankingState state;
+    bool placed = false;  // `plan` holds the last placement
+    InsertionPlan plan = {};
+    LastError error;
 };
 
 namespace {
 
-static_assert(RANKING_PLAYER_SIZE == kPlayerNameSize, "the dropped player is a stored name");
-static_assert(static_cast<int>(RANKING_NON_STANDARD) == static_cast<int>(TableKind::NonStandard),
+static_assert(RANKING_NON_STANDARD == static_cast<int>(TableKind::NonStandard),
               "the tables are numbered as the state's");
+static_assert(RANKING_DEFAULT_LOCK_WAIT == kLockWaitMilliseconds, "a run's own wait");
 
 constexpr const char* kRankingLabel = "rkg.s";
 constexpr const char* kResultLabel = "result";
 
 struct StatusText {
-    ranking_status status;
+    int status;
     const char* text;
 };
 
@@ -38,197 +64,264 @@ const StatusText kStatusTexts[] = {
     {RANKING_FILE_MISSING, "rkg.s not found"},
     {RANKING_NOT_READABLE, "rkg.s is not a regular file or cannot be read"},
     {RANKING_REFUSED, "rkg.s refused"},
-    {RANKING_LOCK_NOT_HAD, "the lock rkg.s.lock was not had"},
+    {RANKING_BUSY, "busy: another run holds the lock rkg.s.lock"},
     {RANKING_SAVE_FAILED, "rkg.s could not be saved"},
     {RANKING_BAD_ARGUMENT, "bad argument"},
     {RANKING_OUT_OF_MEMORY, "out of memory"},
     {RANKING_NOT_KEPT, "the result could not be kept"},
+    {RANKING_NOT_FOUND, "not found"},
+    {RANKING_EDIT_REFUSED, "edit refused"},
 };
 
-// Copies `text` into `field`, cut on a UTF-8 character's start.
-void copy_text(char* field, std::size_t size, const char* text) {
-    std::size_t length = std::strlen(text);
-    if (length >= size) {
-        length = size - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::memcpy(field, text, length);
-    field[length] = '\0';
-}
+// ---- the last error ------------------------------------------------------
 
-// Sets `diag`, when there is one, and returns `status`.
-ranking_status report(ranking_diagnostic* diag, ranking_status status, const char* file,
-                      std::uint64_t byte, const char* message) {
-    if (diag == nullptr) return status;
-    diag->status = status;
-    copy_text(diag->file, sizeof diag->file, file);
-    diag->byte = byte;
-    copy_text(diag->message, sizeof diag->message, message);
+int set_error(ranking& handle, int status, const char* file, std::uint64_t byte,
+              std::string message, std::string path) {
+    handle.error.status = status;
+    handle.error.file = file;
+    handle.error.byte = byte;
+    handle.error.message = std::move(message);
+    handle.error.path = std::move(path);
     return status;
 }
 
-ranking_status report_ok(ranking_diagnostic* diag) {
-    return report(diag, RANKING_OK, "", 0, "");
+int succeeded(ranking& handle) {
+    return set_error(handle, RANKING_OK, "", 0, std::string(), std::string());
 }
 
-ranking_status bad_argument(ranking_diagnostic* diag, const char* message) {
-    return report(diag, RANKING_BAD_ARGUMENT, "", 0, message);
+int bad_argument(ranking& handle, const char* message) {
+    return set_error(handle, RANKING_BAD_ARGUMENT, "", 0, message, std::string());
 }
 
-ranking_status out_of_memory(ranking_diagnostic* diag) {
-    return report(diag, RANKING_OUT_OF_MEMORY, "", 0, "out of memory");
+std::string ranking_path(const ranking& handle) {
+    return ranking_path_in(handle.dir.c_str());
 }
 
-ranking_status open_failed(ranking_diagnostic* diag, OpenFailure failure) {
-    ranking_status status =
-        failure == OpenFailure::Missing ? RANKING_FILE_MISSING : RANKING_NOT_READABLE;
-    return report(diag, status, kRankingLabel, 0, open_failure_text(failure));
+// rkg.s did not open: the words name the directory, and the path is the
+// directory itself when that is what is missing.
+int open_failed(ranking& handle, OpenFailure failure) {
+    DirectoryName dir = describe_directory(handle.dir);
+    std::string path = ranking_path(handle);
+    bool missing = failure == OpenFailure::Missing || !dir.exists;
+    int status = missing ? RANKING_FILE_MISSING : RANKING_NOT_READABLE;
+    std::string words = open_failure_words(dir, GameFile::Ranking, path, failure);
+    return set_error(handle, status, kRankingLabel, 0, words, dir.exists ? path : dir.shown);
 }
 
-// A load of rkg.s that failed, told as `ranking-tool check` tells it.
-ranking_status load_failed(ranking_diagnostic* diag, const std::string& path,
-                           const LoadRefusal& refusal, const RankingState& state) {
+// A load of rkg.s that failed, told as `ranking-tool check` tells it; `state`
+// holds what the load left, which the message may name.
+int load_failed(ranking& handle, const LoadRefusal& refusal, const RankingState& state) {
     if (refusal.reason == RefusalReason::FileMissing)
-        return open_failed(diag, OpenFailure::Missing);
+        return open_failed(handle, OpenFailure::Missing);
     if (refusal.reason == RefusalReason::FileNotOpened)
-        return open_failed(diag, OpenFailure::Refused);
-    if (diag == nullptr) return RANKING_REFUSED;
+        return open_failed(handle, OpenFailure::Refused);
+    std::string path = ranking_path(handle);
     RefusalFacts facts = refusal_facts(GameFile::Ranking, path, refusal, kStreamEndUnknown);
-    std::string message = refusal_message(refusal, state, facts);
-    return report(diag, RANKING_REFUSED, kRankingLabel, refusal.position, message.c_str());
+    return set_error(handle, RANKING_REFUSED, kRankingLabel, refusal.position,
+                     refusal_message(refusal, state, facts), path);
 }
 
-ranking_status record_failed(ranking_diagnostic* diag, const std::string& path,
-                             const RecordOutcome& outcome, const RankingState& state) {
+int busy(ranking& handle) {
+    return set_error(handle, RANKING_BUSY, kRankingLabel, 0,
+                     "its lock rkg.s.lock was held by another run for the whole wait (" +
+                         std::to_string(handle.lock_wait) + " ms); try again",
+                     ranking_path(handle));
+}
+
+int journal_unsettled(ranking& handle) {
+    return set_error(handle, RANKING_SAVE_FAILED, kRankingLabel, 0,
+                     "is left as it is: a cut-short repair or undo left a journal beside it that "
+                     "cannot be settled (ranking-tool check says which)",
+                     ranking_path(handle));
+}
+
+// `file` is rkg.s or a file named as rkg.s with `suffix`; `then` says what
+// became of the ranking.
+int not_written(ranking& handle, const char* file, const char* suffix, const char* then) {
+    std::string words =
+        "cannot be written in " + describe_directory(handle.dir).shown + "; " + then;
+    return set_error(handle, RANKING_SAVE_FAILED, file, 0, words, ranking_path(handle) + suffix);
+}
+
+int record_failed(ranking& handle, const RecordOutcome& outcome, const RankingState& state) {
     switch (outcome.failure) {
         case RecordFailure::Lock:
             if (outcome.open_failure != OpenFailure::None)
-                return open_failed(diag, outcome.open_failure);
-            return report(diag, RANKING_LOCK_NOT_HAD, kRankingLabel, 0,
-                          "its lock rkg.s.lock cannot be had (another run holds it, or it cannot "
-                          "be made)");
+                return open_failed(handle, outcome.open_failure);
+            return busy(handle);
         case RecordFailure::Ranking:
-            return load_failed(diag, path, outcome.refusal, state);
+            return load_failed(handle, outcome.refusal, state);
         case RecordFailure::Journal:
-            return report(diag, RANKING_SAVE_FAILED, kRankingLabel, 0,
-                          "is left as it is: a cut-short repair or undo left a journal beside it "
-                          "that cannot be settled (ranking-tool check says which)");
+            return journal_unsettled(handle);
         case RecordFailure::Save:
         case RecordFailure::None:
             break;
     }
-    return report(diag, RANKING_SAVE_FAILED, kRankingLabel, 0, "cannot be written");
+    return not_written(handle, kRankingLabel, "", "it holds what it held");
 }
 
-// A result neither entered nor kept in rkg.s.pending: the failure's own
-// words, cut where they must be so that what became of the result is told.
-ranking_status not_kept(ranking_diagnostic* diag, PendingOutcome pending) {
-    if (diag == nullptr) return RANKING_NOT_KEPT;
+// A result neither entered nor kept in rkg.s.pending: the first failure's
+// words, then what became of the result.
+int not_kept(ranking& handle, PendingOutcome pending) {
     std::string lost = pending == PendingOutcome::Full
                            ? "; rkg.s.pending is full (" + std::to_string(kMaxPendingSize) +
                                  " bytes): the result is lost"
                            : std::string("; rkg.s.pending cannot be written: the result is lost");
-    char file[RANKING_FILE_SIZE];
-    char message[RANKING_MESSAGE_SIZE];
-    copy_text(file, sizeof file, diag->file);
-    copy_text(message, sizeof message - lost.size(), diag->message);
-    std::string text = message + lost;
-    return report(diag, RANKING_NOT_KEPT, file, diag->byte, text.c_str());
+    LastError& first = handle.error;
+    return set_error(handle, RANKING_NOT_KEPT, first.file.c_str(), first.byte, first.message + lost,
+                     ranking_path(handle) + ".pending");
 }
 
-// A C caller may pass any int as an enum: it is read as the int it is, never
-// loaded as a C++ enum outside its range.
-template <typename Enum>
-int enum_value(const Enum& value) {
-    static_assert(sizeof(Enum) == sizeof(int), "the C enums are ints");
-    int number = 0;
-    std::memcpy(&number, &value, sizeof number);
-    return number;
-}
+// ---- arguments -----------------------------------------------------------
 
-bool is_table(const ranking_table& table) {
-    int number = enum_value(table);
-    return number == RANKING_STANDARD || number == RANKING_NON_STANDARD;
+bool is_table(int table) {
+    return table == RANKING_STANDARD || table == RANKING_NON_STANDARD;
 }
 
 // For a table is_table let through.
-TableKind kind_of(const ranking_table& table) {
-    return enum_value(table) == RANKING_NON_STANDARD ? TableKind::NonStandard : TableKind::Standard;
+TableKind kind_of(int table) {
+    return table == RANKING_NON_STANDARD ? TableKind::NonStandard : TableKind::Standard;
 }
 
-const Category* category_at(const ranking* handle, const ranking_table& table, int category) {
+const Category* category_at(const ranking* handle, int table, int category) {
     if (handle == nullptr || !is_table(table)) return nullptr;
     const RankTable& kept = table_of(handle->state, kind_of(table));
     if (category < 0 || category >= kept.category_count) return nullptr;
     return &kept.categories[category];
 }
 
-const RankEntry* entry_at(const ranking* handle, const ranking_table& table, int category,
-                          int rank) {
-    const Category* kept = category_at(handle, table, category);
-    if (kept == nullptr || rank < 1 || rank > kept->entry_count) return nullptr;
-    return &kept->entries[rank - 1];
-}
-
-// The result as the program keeps one; a refused one is told in `diag`, in
-// the words `state` lets the messages use.
-ranking_status take_result(const ranking_result* given, GameResult& result,
-                           const RankingState& state, ranking_diagnostic* diag) {
-    if (given == nullptr) return bad_argument(diag, "the result is null");
-    if (given->winner == nullptr || given->game_type == nullptr || given->category == nullptr)
-        return bad_argument(diag, "the result's winner, game type or category is null");
+// The result as the program keeps one; a refused one is told in the words
+// the handle's tables let the messages use.
+int take_result(ranking& handle, const char* winner, std::int32_t score, const char* game_type,
+                const char* category, GameResult& result) {
+    if (winner == nullptr || game_type == nullptr || category == nullptr)
+        return bad_argument(handle, "the result's winner, game type or category is null");
     LoadRefusal refusal = kNoRefusal;
-    if (make_game_result(given->winner, given->score, given->game_type, given->category, result,
-                         refusal))
-        return RANKING_OK;
-    if (diag == nullptr) return RANKING_BAD_ARGUMENT;
-    std::string message = refusal_message(refusal, state, kNoFacts);
-    return report(diag, RANKING_BAD_ARGUMENT, kResultLabel, 0, message.c_str());
+    if (make_game_result(winner, score, game_type, category, result, refusal)) return RANKING_OK;
+    return set_error(handle, RANKING_BAD_ARGUMENT, kResultLabel, 0,
+                     refusal_message(refusal, handle.state, kNoFacts), std::string());
 }
 
-void fill_placement(const InsertionPlan& plan, ranking_placement& placement) {
-    bool entered =
-        plan.outcome == InsertionOutcome::Enters || plan.outcome == InsertionOutcome::NewCategory;
-    placement.table =
-        plan.table == TableKind::NonStandard ? RANKING_NON_STANDARD : RANKING_STANDARD;
-    placement.category = entered ? plan.category : -1;
-    placement.rank = entered ? plan.rank : 0;
-    placement.new_category = plan.outcome == InsertionOutcome::NewCategory ? 1 : 0;
-    placement.dropped = plan.drops ? 1 : 0;
-    copy_name(placement.dropped_player, RANKING_PLAYER_SIZE, plan.drops ? plan.dropped.player : "");
-    placement.dropped_score = plan.drops ? plan.dropped.score : 0;
+// ---- the calls' work -----------------------------------------------------
+
+int open_into(ranking& handle, const char* dir) {
+    handle.dir = dir;
+    handle.has_dir = true;
+    reset_state(handle.state);
+    LoadRefusal refusal = kNoRefusal;
+    std::string path = ranking_path(handle);
+    if (load_ranking_untraced(path.c_str(), handle.state, refusal)) return succeeded(handle);
+    auto left = std::make_unique<RankingState>(handle.state);
+    reset_state(handle.state);
+    return load_failed(handle, refusal, *left);
 }
 
-ranking_status open_ranking(const char* dir, ranking** out, ranking_diagnostic* diag) {
+// Opens through `open`, which takes the new handle; every failure but memory
+// leaves a handle that says why.
+template <typename Open>
+int open_handle(ranking** out, Open open) {
+    if (out == nullptr) return RANKING_BAD_ARGUMENT;
+    *out = nullptr;
     std::unique_ptr<ranking> handle(new (std::nothrow) ranking);
-    if (handle == nullptr) return out_of_memory(diag);
-    std::string path = ranking_path_in(dir);
-    LoadRefusal refusal = kNoRefusal;
-    if (!load_ranking_untraced(path.c_str(), handle->state, refusal))
-        return load_failed(diag, path, refusal, handle->state);
+    if (handle == nullptr) return RANKING_OUT_OF_MEMORY;
+    reset_state(handle->state);
+    int status = RANKING_OUT_OF_MEMORY;
+    try {
+        status = open(*handle);
+    } catch (...) {
+        return RANKING_OUT_OF_MEMORY;
+    }
     *out = handle.release();
-    return report_ok(diag);
+    return status;
 }
 
-ranking_status record(const char* dir, const ranking_result* given, ranking_placement* placement,
-                      ranking_diagnostic* diag) {
+int record_into(ranking& handle, const GameResult& result) {
     std::unique_ptr<RecordWork> work(new (std::nothrow) RecordWork);
-    if (work == nullptr) return out_of_memory(diag);
+    if (work == nullptr) return RANKING_OUT_OF_MEMORY;
     reset_state(work->state);
-    GameResult result = {};
-    ranking_status taken = take_result(given, result, work->state, diag);
-    if (taken != RANKING_OK) return taken;
-    std::string path = ranking_path_in(dir);
+    std::string path = ranking_path(handle);
     RecordOutcome outcome = {};
-    if (!record_result(path.c_str(), result, *work, outcome)) {
-        ranking_status status = record_failed(diag, path, outcome, work->state);
+    if (!record_result(path.c_str(), result, *work, outcome, handle.lock_wait)) {
+        record_failed(handle, outcome, work->state);
         if (outcome.pending == PendingOutcome::Full || outcome.pending == PendingOutcome::Failed)
-            return not_kept(diag, outcome.pending);
-        return status;
+            return not_kept(handle, outcome.pending);
+        return handle.error.status;
     }
-    fill_placement(outcome.plan, *placement);
-    return report_ok(diag);
+    handle.state = work->state;
+    handle.plan = outcome.plan;
+    handle.placed = true;
+    return succeeded(handle);
+}
+
+// Runs a call's work with the handle's placement cleared and memory
+// failures told; a null handle has nowhere to say why.
+template <typename Work>
+int work_on(ranking* handle, Work work) {
+    if (handle == nullptr) return RANKING_BAD_ARGUMENT;
+    handle->placed = false;
+    int status = RANKING_OUT_OF_MEMORY;
+    try {
+        status = work(*handle);
+    } catch (...) {
+        status = RANKING_OUT_OF_MEMORY;
+    }
+    if (status == RANKING_OUT_OF_MEMORY)
+        set_error(*handle, RANKING_OUT_OF_MEMORY, "", 0, "out of memory", std::string());
+    return status;
+}
+
+int no_directory(ranking& handle) {
+    return bad_argument(handle, "the handle was opened without a directory");
+}
+
+// An edit refused by the edit itself, in the tool's words.
+int edit_refused(ranking& handle, const EditLog& log) {
+    int status = log.why == EditRefusal::CannotHold ? RANKING_EDIT_REFUSED : RANKING_NOT_FOUND;
+    return set_error(handle, status, kRankingLabel, 0, log.refusal, ranking_path(handle));
+}
+
+int edit_failed(ranking& handle, const EditResult& result, const EditLog& log,
+                const RankingState& state) {
+    switch (result.outcome) {
+        case EditOutcome::Refused:
+            return edit_refused(handle, log);
+        case EditOutcome::LockFailed:
+            if (result.open_failure == OpenFailure::None) return busy(handle);
+            return open_failed(handle, result.open_failure);
+        case EditOutcome::LoadRefused:
+            return load_failed(handle, result.refusal, state);
+        case EditOutcome::BackupFailed:
+            return not_written(handle, "rkg.s.bak", ".bak", "nothing changed");
+        case EditOutcome::Unsettled:
+            return journal_unsettled(handle);
+        default:
+            break;
+    }
+    return not_written(handle, kRankingLabel, "", "it holds what it held");
+}
+
+// One of app/table_edits.h's edits, under the run's lock with rkg.s.bak.
+int edit_with(ranking& handle, EditFunction edit, const EditLog& log, void* context) {
+    if (!handle.has_dir) return no_directory(handle);
+    std::string path = ranking_path(handle);
+    auto state = std::make_unique<RankingState>();
+    EditRequest request = {path.c_str(), false, false, edit, context};
+    request.lock_wait_milliseconds = handle.lock_wait;
+    EditResult result = edit_ranking(request, *state);
+    if (result.outcome != EditOutcome::Saved && result.outcome != EditOutcome::Unchanged)
+        return edit_failed(handle, result, log, *state);
+    handle.state = *state;
+    return succeeded(handle);
+}
+
+template <typename Edit>
+int table_edit(ranking* handle, int table, const char* category, Edit edit) {
+    return work_on(handle, [&](ranking& h) {
+        if (!is_table(table)) return bad_argument(h, "the table is neither 0 nor 1");
+        if (category == nullptr || category[0] == '\0')
+            return bad_argument(h, "the category is null or empty");
+        return edit(h, kind_of(table));
+    });
 }
 
 }  // namespace
@@ -239,80 +332,199 @@ int ranking_version_number(void) {
     return RANKING_VERSION_NUMBER;
 }
 
-const char* ranking_status_text(ranking_status status) {
+const char* ranking_status_text(int status) {
     for (const StatusText& entry : kStatusTexts) {
-        if (entry.status == enum_value(status)) return entry.text;
+        if (entry.status == status) return entry.text;
     }
     return "unknown status";
 }
 
-ranking_status ranking_open(const char* dir, ranking** out, ranking_diagnostic* diag) {
-    if (out == nullptr) return bad_argument(diag, "the handle's place is null");
-    *out = nullptr;
-    if (dir == nullptr) return bad_argument(diag, "the directory is null");
-    try {
-        return open_ranking(dir, out, diag);
-    } catch (...) {
-        return out_of_memory(diag);
-    }
+int ranking_open(const char* dir, ranking** out) {
+    return open_handle(out, [dir](ranking& handle) {
+        if (dir == nullptr) return bad_argument(handle, "the directory is null");
+        return open_into(handle, dir);
+    });
 }
+
+#ifdef _WIN32
+int ranking_open_w(const wchar_t* dir, ranking** out) {
+    return open_handle(out, [dir](ranking& handle) {
+        if (dir == nullptr) return bad_argument(handle, "the directory is null");
+        return open_into(handle, narrow(dir).c_str());
+    });
+}
+#endif
 
 void ranking_close(ranking* handle) {
     delete handle;
 }
 
-int ranking_category_count(const ranking* handle, ranking_table table) {
+int ranking_set_lock_wait(ranking* handle, int32_t milliseconds) {
+    if (handle == nullptr) return RANKING_BAD_ARGUMENT;
+    if (milliseconds < 0) return RANKING_BAD_ARGUMENT;
+    handle->lock_wait = milliseconds;
+    return RANKING_OK;
+}
+
+int ranking_error_status(const ranking* handle) {
+    return handle == nullptr ? RANKING_OUT_OF_MEMORY : handle->error.status;
+}
+
+const char* ranking_error_message(const ranking* handle) {
+    return handle == nullptr ? "out of memory" : handle->error.message.c_str();
+}
+
+const char* ranking_error_file(const ranking* handle) {
+    return handle == nullptr ? "" : handle->error.file.c_str();
+}
+
+uint64_t ranking_error_byte(const ranking* handle) {
+    return handle == nullptr ? 0 : handle->error.byte;
+}
+
+const char* ranking_error_path(const ranking* handle) {
+    return handle == nullptr ? "" : handle->error.path.c_str();
+}
+
+int ranking_category_count(const ranking* handle, int table) {
     if (handle == nullptr || !is_table(table)) return -1;
     return table_of(handle->state, kind_of(table)).category_count;
 }
 
-const char* ranking_category_name(const ranking* handle, ranking_table table, int category) {
+const char* ranking_category_name(const ranking* handle, int table, int category) {
     const Category* kept = category_at(handle, table, category);
     return kept != nullptr ? kept->name : nullptr;
 }
 
-int ranking_find_category(const ranking* handle, ranking_table table, const char* name) {
-    if (handle == nullptr || !is_table(table) || name == nullptr) return -1;
-    char category[kCategoryNameSize];
-    if (!make_game_category(name, category)) return -1;
-    return find_category(table_of(handle->state, kind_of(table)), category);
+int ranking_find_category(const ranking* handle, int table, const char* name, int* category) {
+    if (handle == nullptr || !is_table(table) || name == nullptr || category == nullptr)
+        return RANKING_BAD_ARGUMENT;
+    char kept[kCategoryNameSize];
+    if (!make_game_category(name, kept)) return RANKING_BAD_ARGUMENT;
+    int found = find_category(table_of(handle->state, kind_of(table)), kept);
+    if (found < 0) return RANKING_NOT_FOUND;
+    *category = found;
+    return RANKING_OK;
 }
 
-int ranking_entry_count(const ranking* handle, ranking_table table, int category) {
+int ranking_entry_count(const ranking* handle, int table, int category) {
     const Category* kept = category_at(handle, table, category);
     return kept != nullptr ? kept->entry_count : -1;
 }
 
-const char* ranking_entry_player(const ranking* handle, ranking_table table, int category,
-                                 int rank) {
-    const RankEntry* entry = entry_at(handle, table, category, rank);
-    return entry != nullptr ? entry->player : nullptr;
-}
-
-int32_t ranking_entry_score(const ranking* handle, ranking_table table, int category, int rank) {
-    const RankEntry* entry = entry_at(handle, table, category, rank);
-    return entry != nullptr ? entry->score : 0;
-}
-
-ranking_status ranking_predict(const ranking* handle, const ranking_result* given,
-                               ranking_placement* placement) {
-    if (handle == nullptr || placement == nullptr) return RANKING_BAD_ARGUMENT;
-    GameResult result = {};
-    ranking_status taken = take_result(given, result, handle->state, nullptr);
-    if (taken != RANKING_OK) return taken;
-    fill_placement(plan_insertion(handle->state, result), *placement);
+int ranking_entry(const ranking* handle, int table, int category, int rank, const char** player,
+                  int32_t* score) {
+    if (handle == nullptr || !is_table(table)) return RANKING_BAD_ARGUMENT;
+    const Category* kept = category_at(handle, table, category);
+    if (kept == nullptr || rank < 1 || rank > kept->entry_count) return RANKING_NOT_FOUND;
+    const RankEntry& entry = kept->entries[rank - 1];
+    if (player != nullptr) *player = entry.player;
+    if (score != nullptr) *score = entry.score;
     return RANKING_OK;
 }
 
-ranking_status ranking_record(const char* dir, const ranking_result* result,
-                              ranking_placement* placement, ranking_diagnostic* diag) {
-    if (dir == nullptr) return bad_argument(diag, "the directory is null");
-    if (placement == nullptr) return bad_argument(diag, "the placement is null");
-    try {
-        return record(dir, result, placement, diag);
-    } catch (...) {
-        return out_of_memory(diag);
+int ranking_record(ranking* handle, const char* winner, int32_t score, const char* game_type,
+                   const char* category) {
+    return work_on(handle, [&](ranking& h) {
+        if (!h.has_dir) return no_directory(h);
+        GameResult result = {};
+        int taken = take_result(h, winner, score, game_type, category, result);
+        return taken != RANKING_OK ? taken : record_into(h, result);
+    });
+}
+
+int ranking_predict(ranking* handle, const char* winner, int32_t score, const char* game_type,
+                    const char* category) {
+    return work_on(handle, [&](ranking& h) {
+        GameResult result = {};
+        int taken = take_result(h, winner, score, game_type, category, result);
+        if (taken != RANKING_OK) return taken;
+        h.plan = plan_insertion(h.state, result);
+        h.placed = true;
+        return succeeded(h);
+    });
+}
+
+int ranking_placement_outcome(const ranking* handle) {
+    if (handle == nullptr || !handle->placed) return -1;
+    switch (handle->plan.outcome) {
+        case InsertionOutcome::Enters:
+            return RANKING_ENTERED;
+        case InsertionOutcome::NewCategory:
+            return RANKING_NEW_CATEGORY;
+        case InsertionOutcome::BelowTen:
+            return RANKING_BELOW_TEN;
+        case InsertionOutcome::TableFull:
+            break;
     }
+    return RANKING_NO_ROOM;
+}
+
+int ranking_placement_table(const ranking* handle) {
+    if (handle == nullptr || !handle->placed) return -1;
+    return handle->plan.table == TableKind::NonStandard ? RANKING_NON_STANDARD : RANKING_STANDARD;
+}
+
+int ranking_placement_category(const ranking* handle) {
+    if (handle == nullptr || !handle->placed) return -1;
+    return handle->plan.category;
+}
+
+int ranking_placement_rank(const ranking* handle) {
+    if (handle == nullptr || !handle->placed) return 0;
+    return handle->plan.rank;
+}
+
+int ranking_placement_dropped(const ranking* handle, const char** player, int32_t* score) {
+    if (handle == nullptr || !handle->placed || !handle->plan.drops) return 0;
+    if (player != nullptr) *player = handle->plan.dropped.player;
+    if (score != nullptr) *score = handle->plan.dropped.score;
+    return 1;
+}
+
+int ranking_remove_entry(ranking* handle, int table, const char* category, int rank) {
+    return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
+        if (rank < 1) return bad_argument(h, "the rank is below 1");
+        EntryRemoval removal = {kind, category, rank, {}};
+        return edit_with(h, remove_entry_at_rank, removal.log, &removal);
+    });
+}
+
+int ranking_remove_player(ranking* handle, int table, const char* category, const char* player) {
+    return work_on(handle, [&](ranking& h) {
+        bool both = table == RANKING_BOTH_TABLES;
+        if (!both && !is_table(table)) return bad_argument(h, "the table is neither 0, 1 nor 2");
+        if (player == nullptr) return bad_argument(h, "the player is null");
+        if (category != nullptr && category[0] == '\0')
+            return bad_argument(h, "the category is empty");
+        PlayerRemoval removal = {
+            player, both, kind_of(table), category != nullptr ? category : "", {}};
+        return edit_with(h, remove_player_entries, removal.log, &removal);
+    });
+}
+
+int ranking_rename_category(ranking* handle, int table, const char* category,
+                            const char* new_name) {
+    return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
+        if (new_name == nullptr) return bad_argument(h, "the new name is null");
+        CategoryRename rename = {kind, category, new_name, {}};
+        return edit_with(h, rename_one_category, rename.log, &rename);
+    });
+}
+
+int ranking_reset_category(ranking* handle, int table, const char* category) {
+    return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
+        TableReset reset = {kind, category, {}};
+        return edit_with(h, reset_table_or_category, reset.log, &reset);
+    });
+}
+
+int ranking_reset_table(ranking* handle, int table) {
+    return work_on(handle, [&](ranking& h) {
+        if (!is_table(table)) return bad_argument(h, "the table is neither 0 nor 1");
+        TableReset reset = {kind_of(table), "", {}};
+        return edit_with(h, reset_table_or_category, reset.log, &reset);
+    });
 }
 
 }  // extern "C"

@@ -34,7 +34,7 @@ else()
 endif()
 install(TARGETS ${ranking_programs} RUNTIME DESTINATION ${ranking_bin_dir})
 install(FILES ${ranking_SOURCE_DIR}/README.md ${ranking_SOURCE_DIR}/LICENSE
-  DESTINATION ${ranking_doc_dir})
+  ${ranking_SOURCE_DIR}/CHANGELOG.md DESTINATION ${ranking_doc_dir})
 install(DIRECTORY ${ranking_SOURCE_DIR}/examples/game DESTINATION ${ranking_example_dir})
 # The README links to these: an unpacked archive keeps the links working.
 set(ranking_documents development.md editing.md integration.md library.md locking.md

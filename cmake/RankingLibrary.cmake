@@ -1,6 +1,7 @@
 # What a game's project gets of libranking: the header, both libraries, the
-# CMake package (find_package(ranking 1 CONFIG REQUIRED), ranking::ranking
-# and ranking::ranking_static) and ranking.pc. Included from capi/.
+# CMake package (find_package(ranking 2 CONFIG REQUIRED), ranking::ranking
+# and ranking::ranking_static), ranking.pc, the Python binding and the
+# examples. Included from capi/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -10,9 +11,11 @@ if(WIN32)
   # ranking.dll sits at the archive's root, beside the programs.
   set(ranking_dll_dir .)
   set(ranking_library_examples examples)
+  set(ranking_python_dir python)
 else()
   set(ranking_dll_dir ${CMAKE_INSTALL_BINDIR})
   set(ranking_library_examples ${CMAKE_INSTALL_DOCDIR}/examples)
+  set(ranking_python_dir ${CMAKE_INSTALL_DATADIR}/ranking/python)
 endif()
 
 install(TARGETS ranking_shared ranking_static EXPORT rankingTargets
@@ -27,7 +30,7 @@ install(EXPORT rankingTargets NAMESPACE ranking:: DESTINATION ${ranking_cmake_di
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/rankingConfig.cmake.in
   ${PROJECT_BINARY_DIR}/rankingConfig.cmake INSTALL_DESTINATION ${ranking_cmake_dir})
-# 1.x.y serves every request for 1.w with w <= x.
+# x.y.z serves every request for x.w with w <= y: the major names the ABI.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/rankingConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/rankingConfig.cmake
@@ -46,4 +49,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ranking.pc.in ${PROJECT_BINARY_DIR}/r
 install(FILES ${PROJECT_BINARY_DIR}/ranking.pc DESTINATION ${ranking_pkgconfig_dir})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/c ${PROJECT_SOURCE_DIR}/examples/python
-  DESTINATION ${ranking_library_examples})
+  ${PROJECT_SOURCE_DIR}/examples/integration DESTINATION ${ranking_library_examples}
+  PATTERN __pycache__ EXCLUDE)
+# The ctypes binding, for a game's scripts to copy or to put on their path.
+install(FILES ${PROJECT_SOURCE_DIR}/python/ranking.py DESTINATION ${ranking_python_dir})

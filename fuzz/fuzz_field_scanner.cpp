@@ -3,6 +3,9 @@
 // that cannot fill is the reference: the capacity may only cut the value,
 // never change the result, where the scan stops or its trace. Each trace
 // must hold one record per byte the scan took from the stream, and the value.
+// A third scan of the same bytes, untraced (a discarding writer), must keep
+// what the traced one of the same capacity keeps and stop where it stops,
+// with nothing formatted.
 // The whole scan is also checked against the scanner's model
 // (tests/support/scan_model.h), a plain byte-by-byte reading of the state
 // machine that the unit tests use too, for its result, value, trace, stop
@@ -45,6 +48,7 @@ constexpr std::uint64_t kUnsetSpan = ~std::uint64_t{0};
 TextWriter g_trace;
 TextReader g_cut;    // the scan into the buffer of the chosen capacity
 TextReader g_whole;  // the reference scan
+TextReader g_quiet;  // the untraced scan
 TextReader g_number;
 
 bool is_c_space(char c) {
@@ -57,6 +61,12 @@ bool same_position(const TextReader& a, const TextReader& b) {
 
 bool same_span(const FieldSpan& a, const FieldSpan& b) {
     return a.start == b.start && a.length == b.length;
+}
+
+// The bytes a scan kept, NUL bytes included, and the NUL after them.
+std::string kept_value(const char* value, std::size_t capacity, const FieldSpan& span) {
+    std::uint64_t seen = span.length == kUnsetSpan ? 0 : span.length;
+    return std::string(value, std::min<std::uint64_t>(seen, capacity - 1) + 1);
 }
 
 // A heap buffer of exactly `size` bytes, so that ASan sees any write past it.
@@ -173,6 +183,10 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
     std::unique_ptr<char[]> cut(new char[capacity + 1]);
     cut[capacity] = kGuard;
     ASAN_POISON_MEMORY_REGION(&cut[capacity], 1);
+    std::unique_ptr<char[]> quiet(new char[capacity]);
+    unsigned char scratch[16];
+    TextWriter no_trace;
+    text_writer_init_discard(no_trace, scratch, sizeof scratch);
     // No value is longer than the input.
     std::vector<char> whole(size + 1);
 
@@ -188,6 +202,7 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
 
     text_reader_over_memory(g_cut, data, size);
     text_reader_over_memory(g_whole, data, size);
+    text_reader_over_memory(g_quiet, data, size);
     for (;;) {
         const unsigned char* from = g_cut.next;
         int pushed_back = g_cut.pushed_back;
@@ -204,6 +219,15 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
         check(same_position(g_cut, g_whole), "the capacity changed where scan_field stopped");
         check(std::memchr(cut.get(), '\0', capacity) != nullptr,
               "value not terminated in capacity");
+        FieldSpan quiet_span = {kUnsetSpan, kUnsetSpan};
+        bool quiet_ok = scan_field(g_quiet, pc, quiet.get(), capacity, no_trace, &quiet_span);
+        check(quiet_ok == cut_ok, "the untraced scan's result differs");
+        check(same_span(quiet_span, cut_span), "the untraced scan's span differs");
+        check(same_position(g_quiet, g_cut), "the untraced scan stopped elsewhere");
+        check(kept_value(quiet.get(), capacity, quiet_span) ==
+                  kept_value(cut.get(), capacity, cut_span),
+              "the untraced scan kept another value");
+        check(no_trace.length == 0, "the untraced scan formatted a trace");
         std::size_t cut_length = std::strlen(cut.get());
         std::size_t whole_length = std::strlen(whole.data());
         check(cut_length == std::min(whole_length, capacity - 1) &&
@@ -230,18 +254,24 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
         if (sc.with_integers) {
             std::int32_t cut_number = kUntouched;
             std::int32_t whole_number = kUntouched;
+            std::int32_t quiet_number = kUntouched;
             bool cut_found = scan_integer(g_cut, cut_number);
             bool whole_found = scan_integer(g_whole, whole_number);
+            bool quiet_found = scan_integer(g_quiet, quiet_number);
             check(cut_found == whole_found && cut_number == whole_number &&
                       same_position(g_cut, g_whole),
                   "scan_integer differs over the same stream");
+            check(quiet_found == cut_found && quiet_number == cut_number &&
+                      same_position(g_quiet, g_cut),
+                  "scan_integer differs after the untraced scan");
         }
 
         int c = text_get(g_cut);
-        check(c == text_get(g_whole), "the streams parted");
+        check(c == text_get(g_whole) && c == text_get(g_quiet), "the streams parted");
         if (c == kEndOfStream) break;
         text_unget(g_cut, c);
         text_unget(g_whole, c);
+        text_unget(g_quiet, c);
     }
 
     ASAN_UNPOISON_MEMORY_REGION(&cut[capacity], 1);

@@ -96,8 +96,8 @@ struct Scan {
 // A scan with an empty key starts in Prefix, any other in Seeking. The runs
 // below (run_seeking, run_text_value; textfiles/trace_runs.h) take whole
 // stretches of the Seeking and Text-mode Value rows at once, a Text value's
-// first byte included, and must agree with this table; the scanner's fuzz
-// target and its unit tests check that they do.
+// first byte included, traced or not, and must agree with this table; the
+// scanner's fuzz target and its unit tests check that they do.
 inline ScanState step(Scan& scan, unsigned char c) {
     switch (scan.state) {
         case ScanState::Seeking:
@@ -149,6 +149,18 @@ bool text_run_may_start(const Scan& scan) {
            (scan.state == ScanState::Prefix && scan.p == scan.key_length);
 }
 
+// Keeps the bytes of a Text value's run, from `first` to `stop` in the
+// chunk, in one copy; `offset` is where the first stands in the file.
+void keep_text_run(Scan& scan, const unsigned char* first, const unsigned char* stop,
+                   std::uint64_t offset, bool controls) {
+    if (stop == first) return;
+    if (scan.state == ScanState::Prefix) {
+        scan.state = ScanState::Value;
+        scan.value_start = offset;
+    }
+    keep_all(scan.sink, first, static_cast<std::size_t>(stop - first), controls);
+}
+
 // Takes, with their records, the bytes of a Text value before its
 // terminator; `offset` is where the first of them stands in the file. They
 // are kept in one copy at the end, straight from the chunk, where they still
@@ -156,12 +168,7 @@ bool text_run_may_start(const Scan& scan) {
 void run_text_value(Span& span, Scan& scan, std::uint64_t offset) {
     const unsigned char* first = span.next;
     bool controls = take_run(span, ScanState::Value, scan.value_end);
-    if (span.next == first) return;
-    if (scan.state == ScanState::Prefix) {
-        scan.state = ScanState::Value;
-        scan.value_start = offset;
-    }
-    keep_all(scan.sink, first, static_cast<std::size_t>(span.next - first), controls);
+    keep_text_run(scan, first, span.next, offset, controls);
 }
 
 // Where the byte at `at`, in the current chunk, stands in the stored file.
@@ -203,6 +210,12 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     return taken;
 }
 
+// A keyless Text field ended by a byte, with no byte given back: a name.
+bool may_take_whole_name(const TextReader& stream, const Scan& scan) {
+    return scan.mode == ScanMode::Text && scan.key_length == 0 &&
+           scan.terminator == scan.value_end && stream.pushed_back == kEndOfStream;
+}
+
 // Most fields of the ranking file are names: keyless Text fields whose
 // value, at least one byte and none below 0x1B, and terminator all stand in
 // the current chunk. Such a field is taken here whole, in one plain run and
@@ -212,9 +225,7 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
 // does the rest. The plain run costs a name less than one that takes control
 // bytes.
 bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
-    if (scan.mode != ScanMode::Text || scan.key_length != 0 || scan.terminator != scan.value_end ||
-        stream.pushed_back != kEndOfStream)
-        return false;
+    if (!may_take_whole_name(stream, scan)) return false;
     Span span = chunk_span(stream, out);
     take_plain_run(span, ScanState::Value, scan.value_end);
     if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
@@ -228,48 +239,104 @@ bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
     return true;
 }
 
-// The slow way, for what scan_chunk leaves: one byte through text_get (a CR,
-// the 0x1A mark, a given-back byte, the chunk's end) and through the trace
-// writer's checks (a full buffer). False when the stream has ended.
-bool scan_one(TextReader& stream, TextWriter& out, Scan& scan) {
-    int c = text_get(stream);
-    if (c == kEndOfStream) return false;
-    auto byte = static_cast<unsigned char>(c);
-    step_at(scan, byte, text_position(stream) - 1);
-    trace_byte(out, scan.state, byte);
+// take_whole_name with no record; the value may hold any byte but CR and
+// 0x1A, as no trace needs to know of them.
+bool skim_whole_name(TextReader& stream, Scan& scan) {
+    if (!may_take_whole_name(stream, scan)) return false;
+    const unsigned char* stop = run_end(stream.next, stream.end, scan.value_end);
+    if (stop == stream.next || stop == stream.end || *stop != scan.value_end) return false;
+    keep_all(scan.sink, stream.next, static_cast<std::size_t>(stop - stream.next), true);
+    scan.value_start = offset_of(stream, stream.next);
+    scan.state = ScanState::Done;
+    stream.next = stop + 1;
     return true;
 }
 
-}  // namespace
+// The slow way, for what the runs leave: one byte through text_get (a CR,
+// the 0x1A mark, a given-back byte, the chunk's end). Returns the byte, or
+// kEndOfStream when the stream has ended.
+int step_next(TextReader& stream, Scan& scan) {
+    int c = text_get(stream);
+    if (c != kEndOfStream) step_at(scan, static_cast<unsigned char>(c), text_position(stream) - 1);
+    return c;
+}
 
-bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
-                TextWriter& trace, FieldSpan* span) {
+// step_next, with the byte's record through the trace writer's checks (a
+// full buffer). False when the stream has ended.
+bool scan_one(TextReader& stream, TextWriter& out, Scan& scan) {
+    int c = step_next(stream, scan);
+    if (c == kEndOfStream) return false;
+    trace_byte(out, scan.state, static_cast<unsigned char>(c));
+    return true;
+}
+
+Scan start_scan(const FieldPattern& pattern, char* value, std::size_t capacity) {
     const auto* key = reinterpret_cast<const unsigned char*>(pattern.key);
     // Most fields have no key: strlen would cost more than the rest of the setup.
     std::size_t key_length = key[0] == 0 ? 0 : std::strlen(pattern.key);
     bool byte_ends = pattern.terminator >= 0 && pattern.terminator <= 0xFF;
-    Scan scan = {key,
-                 key_length,
-                 pattern.terminator,
-                 pattern.mode,
-                 byte_ends ? static_cast<unsigned char>(pattern.terminator) : kCarriageReturn,
-                 0,
-                 key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
-                 ValueSink{value, capacity - 1, 0, 0, true},
-                 0};
-    bool whole = take_whole_name(stream, trace, scan);
-    while (!whole && scan.state != ScanState::Done) {
-        if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
-    }
-    value[scan.sink.length] = '\0';
-    trace_value(trace, scan.sink);
+    return {key,
+            key_length,
+            pattern.terminator,
+            pattern.mode,
+            byte_ends ? static_cast<unsigned char>(pattern.terminator) : kCarriageReturn,
+            0,
+            key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
+            ValueSink{value, capacity - 1, 0, 0, true},
+            0};
+}
+
+// The span, when asked for, and the result of a scan that has stopped.
+bool finish_scan(const Scan& scan, FieldSpan* span) {
     if (span != nullptr && (scan.state == ScanState::Value || scan.state == ScanState::Done)) {
         *span = {scan.value_start, scan.sink.seen};
     }
 
     // A value with no terminator may run to the end of the stream.
     return scan.state == ScanState::Done ||
-           (scan.state == ScanState::Value && pattern.terminator == kNoTerminator);
+           (scan.state == ScanState::Value && scan.terminator == kNoTerminator);
+}
+
+}  // namespace
+
+// Each run is only looked through for its end; the byte after it goes
+// through step_next, which also takes a CR, the 0x1A mark and the chunk's end
+// as text mode does. A function of its own, so that a traced scan pays
+// nothing of its set-up.
+bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
+                         std::size_t capacity, FieldSpan* span) {
+    Scan scan = start_scan(pattern, value, capacity);
+    if (skim_whole_name(stream, scan)) {
+        value[scan.sink.length] = '\0';
+        return finish_scan(scan, span);
+    }
+    do {
+        if (stream.pushed_back == kEndOfStream) {
+            const unsigned char* first = stream.next;
+            if (scan.state == ScanState::Seeking) {
+                stream.next = run_end(first, stream.end, scan.key[0]);
+            } else if (text_run_may_start(scan)) {
+                stream.next = run_end(first, stream.end, scan.value_end);
+                keep_text_run(scan, first, stream.next, offset_of(stream, first), true);
+            }
+        }
+    } while (step_next(stream, scan) != kEndOfStream && scan.state != ScanState::Done);
+    value[scan.sink.length] = '\0';
+    return finish_scan(scan, span);
+}
+
+bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
+                TextWriter& trace, FieldSpan* span) {
+    // Nothing of a discarded trace is ever seen: none of it is formatted.
+    if (trace.discard) return scan_field_untraced(stream, pattern, value, capacity, span);
+    Scan scan = start_scan(pattern, value, capacity);
+    bool whole = take_whole_name(stream, trace, scan);
+    while (!whole && scan.state != ScanState::Done) {
+        if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
+    }
+    value[scan.sink.length] = '\0';
+    trace_value(trace, scan.sink);
+    return finish_scan(scan, span);
 }
 
 bool read_int_field(TextReader& stream, const FieldPattern& pattern, std::int32_t& number,

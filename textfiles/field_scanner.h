@@ -1,8 +1,8 @@
 // Reading key=value fields by scanning forward for a pattern.
 //
 // Every byte the scan examines is traced as "(state,byte)," and each call
-// ends its trace with "PARSER: value" and a line end. The patterns are in
-// textfiles/field_patterns.h.
+// ends its trace with "PARSER: value" and a line end, unless the trace is
+// thrown away. The patterns are in textfiles/field_patterns.h.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,9 @@ struct FieldSpan {
 // Scans `stream` for `pattern` and collects the value into `value`, which has
 // room for `capacity` bytes (at least 1). Only the first capacity - 1 bytes
 // of a longer value are kept, but the scan goes on exactly as without the
-// limit. The value is always NUL-terminated. The trace goes to `trace`.
+// limit. The value is always NUL-terminated. The trace goes to `trace`; for
+// a discarding writer (text_writer_init_discard) none is formatted at all
+// (see scan_field_untraced).
 // True when the value was ended by its terminator (or, in Numeric mode, by a
 // byte that is no letter or digit), or when the stream ended while collecting
 // the value of a pattern without terminator. False when the stream ended
@@ -39,6 +41,11 @@ struct FieldSpan {
 // value began) and its length.
 bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
                 TextWriter& trace, FieldSpan* span = nullptr);
+
+// scan_field with no trace at all, as for a discarding writer: the same
+// value, span, result and stop.
+bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
+                         std::size_t capacity, FieldSpan* span = nullptr);
 
 // scan_field into a 256-byte buffer, then the value by atoi's rules (see
 // parse_decimal). On false, `number` is left as it was.

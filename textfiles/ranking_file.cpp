@@ -61,6 +61,8 @@ bool refuse_missing(RankingReader& r, Field field, std::uint64_t search_start) {
 bool check_name(RankingReader& r, Field field, const char* value, const FieldSpan& span,
                 std::size_t field_size) {
     if (value[0] == '\0') return refuse(r, field, RefusalReason::ValueEmpty, span.start);
+    // No longer than the bytes its scan saw: most names need no strlen.
+    if (span.length < field_size) return true;
     std::uint64_t length = std::strlen(value);
     if (length == kTextBufferSize - 1) length = span.length;  // cut by the buffer
     if (length < field_size) return true;
@@ -215,7 +217,7 @@ std::size_t format_ranking(const RankingState& state, unsigned char* out, std::s
 }
 
 bool read_ranking_untraced(TextReader& stream, RankingState& state, LoadRefusal& refusal) {
-    // The trace's bytes are never looked at: a small scratch takes them.
+    // A discarding writer: the scanner formats nothing for it.
     unsigned char scratch[kUntracedScratchSize];
     TextWriter trace;
     text_writer_init_discard(trace, scratch, sizeof scratch);

@@ -20,7 +20,8 @@ constexpr std::size_t kMaxCategorySize =
 constexpr std::size_t kMaxTableSize = 11 + kMaxCountDigits + 1 + kMaxCategories * kMaxCategorySize;
 constexpr std::size_t kMaxRankingFileSize = 2 * kMaxTableSize + 6;  // "ZZ=dfg" at the end
 
-// What an untraced read hands its trace to, a block at a time.
+// The scratch of an untraced read's discarding writer, which the scanner
+// never writes to.
 constexpr std::size_t kUntracedScratchSize = 4096;
 
 // Fills both tables of `state` from `stream`, tracing every field to `trace`.

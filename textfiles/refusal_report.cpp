@@ -148,3 +148,21 @@ const char* open_failure_text(OpenFailure failure) {
     }
     return "cannot be opened for reading";
 }
+
+std::string open_failure_words(const DirectoryName& dir, GameFile file, const std::string& path,
+                               OpenFailure failure) {
+    const std::string& where = dir.shown;
+    if (!dir.exists) return "not found: there is no directory " + where;
+    // Windows refuses to open a directory as it refuses a locked file.
+    if (is_directory(path)) return "a directory, not a file (in " + where + ")";
+    switch (failure) {
+        case OpenFailure::NotRegular:
+        case OpenFailure::Refused:
+            return std::string(open_failure_text(failure)) + " (in " + where + ")";
+        default:
+            break;
+    }
+    const char* hint = file == GameFile::Ranking ? "ranking-tool init makes an empty one"
+                                                 : "the game writes it at the end of a game";
+    return "not found in " + where + "; " + hint;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/directories.h"
 #include "platform/text_stream.h"
 #include "textfiles/load_refusal.h"
 #include "textfiles/refusal_text.h"
@@ -37,3 +38,10 @@ std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned 
 
 // "not found", "not a regular file" or "cannot be opened for reading".
 const char* open_failure_text(OpenFailure failure);
+
+// Why `file` (at `path`) of the game directory `dir` did not open, in the
+// words that follow its label: "not found in DIR; ranking-tool init makes an
+// empty one", "not found: there is no directory DIR", "a directory, not a
+// file (in DIR)", ...
+std::string open_failure_words(const DirectoryName& dir, GameFile file, const std::string& path,
+                               OpenFailure failure);

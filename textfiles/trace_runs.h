@@ -1,4 +1,5 @@
-// Trace records, one at a time and in whole runs.
+// Trace records, one at a time and in whole runs, and the same runs taken
+// without records for a scan that is not traced.
 //
 // A run is a stretch of a scan where the state cannot change: every byte is
 // one that text mode delivers as it is (no CR, no 0x1A mark) and not the one
@@ -204,4 +205,26 @@ inline bool take_run(Span& span, ScanState state, unsigned char end) {
         span.record = put_record(span.record, state, c);
     }
     return controls;
+}
+
+// Where a run from `next` ends when no records are wanted: at the first CR,
+// 0x1A or `end` before `stop`, or at `stop`. 16 bytes are tested at a time
+// with SSE2, one at a time elsewhere.
+inline const unsigned char* run_end(const unsigned char* next, const unsigned char* stop,
+                                    unsigned char end) {
+#ifdef RANKING_SCAN_SSE2
+    const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
+    const __m128i returns = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+    const __m128i marks = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
+    for (; stop - next >= kBlock; next += kBlock) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, ends), _mm_cmpeq_epi8(bytes, returns));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, marks));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (mask != 0) return next + __builtin_ctz(mask);
+    }
+#endif
+    while (next != stop && *next != end && !is_text_mode_special(*next))
+        ++next;
+    return next;
 }

@@ -38,23 +38,8 @@ std::string context_lines(const std::string& path, std::uint64_t position) {
 }
 
 std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFailure failure) {
-    std::string label = game_file_label(file);
-    const std::string& where = dir.name.shown;
-    if (!dir.name.exists) return label + ": not found: there is no directory " + where + "\n";
-    // Windows refuses to open a directory as it refuses a locked file.
-    if (is_directory(game_file_path(dir, file)))
-        return label + ": a directory, not a file (in " + where + ")\n";
-    switch (failure) {
-        case OpenFailure::NotRegular:
-            return label + ": not a regular file (in " + where + ")\n";
-        case OpenFailure::Refused:
-            return label + ": " + open_failure_text(failure) + " (in " + where + ")\n";
-        default:
-            break;
-    }
-    const char* hint = file == GameFile::Ranking ? "ranking-tool init makes an empty one"
-                                                 : "the game writes it at the end of a game";
-    return label + ": not found in " + where + "; " + hint + "\n";
+    return std::string(game_file_label(file)) + ": " +
+           open_failure_words(dir.name, file, game_file_path(dir, file), failure) + "\n";
 }
 
 // What follows a refusal: for rkg.s, where the games' results go meanwhile,

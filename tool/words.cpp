@@ -1,7 +1,5 @@
 #include "tool/words.h"
 
-#include <cstdio>
-
 #include "textfiles/name_text.h"
 #include "textfiles/ranking_file.h"
 #include "textfiles/refusal_text.h"
@@ -21,18 +19,6 @@ std::string indented(const std::string& lines) {
 }
 
 }  // namespace
-
-std::string count_text(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string the_table(TableKind kind) {
-    return std::string("the ") + table_name(kind) + " table";
-}
-
-std::string entry_text(const RankEntry& entry) {
-    return name_for_line(entry.player, kPlayerNameSize) + " " + std::to_string(entry.score);
-}
 
 std::string table_counts_text(TableKind kind, const RankTable& table) {
     return std::string(table_name(kind)) + " table " +
@@ -91,35 +77,6 @@ std::string entering_now_text(const RankingState& state) {
         return text;
     return name_for_line(state.result.winner, kPlayerNameSize) + " " +
            std::to_string(state.result.score) + ": " + text;
-}
-
-std::string categories_moving_up_text(const RankTable& table, int slot) {
-    int after = table.category_count - 1 - slot;
-    if (after == 0) return "";
-    if (after == 1) return "; the category after it moves up";
-    return "; the " + std::to_string(after) + " categories after it move up";
-}
-
-std::string name_fault_text(const NameCheck& check, bool player) {
-    std::size_t size = player ? kPlayerNameSize : kCategoryNameSize;
-    switch (check.fault) {
-        case NameFault::None:
-            return "";
-        case NameFault::Empty:
-            return "empty";
-        case NameFault::TooLong:
-            return std::to_string(check.length) + " bytes, more than " + std::to_string(size - 1);
-        case NameFault::HeldByte:
-            break;
-    }
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", check.byte);
-    std::string text = "holds the byte " + std::string(hex) + " at byte " +
-                       std::to_string(check.position + 1) + ", which rkg.s cannot keep there: ";
-    if (check.byte == '\0') return text + "a NUL ends a name";
-    if (check.byte == 0x0D) return text + "reading drops every CR";
-    if (check.byte == 0x1A) return text + "reading ends the file at it";
-    return text + "the name would end at its \"" + (player ? "~" : "$") + "\"";
 }
 
 std::string no_directory_text(const std::string& where) {
@@ -238,15 +195,6 @@ int report_edit(const EditResult& result, const EditLog& log, const GameDirector
         report = "rkg.s: changed while it was being read; try again\n";
     output.err += report;
     return kExitRefused;
-}
-
-int find_category_or_refuse(const RankTable& table, TableKind kind, const std::string& name,
-                            EditLog& log) {
-    int slot = find_category(table, name.c_str());
-    if (slot < 0)
-        log.refusal = "there is no category " + name_for_line(name.c_str(), kCategoryNameSize) +
-                      " in " + the_table(kind);
-    return slot;
 }
 
 int run_edit(const std::string& dir, bool dry_run, EditFunction edit, EditLog& log, void* context,

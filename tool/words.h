@@ -1,26 +1,21 @@
 // What ranking-tool says, in the words of `check`, each meaning said by one
-// function; and how an edit says what it did, or why it did nothing.
+// function; and how an edit reports what it did, or why it did nothing. The
+// words of the table edits, which the library says too, are app's
+// (app/edit_words.h, app/table_edits.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/edit_words.h"
 #include "app/journals.h"
 #include "app/ranking_edit.h"
+#include "app/table_edits.h"
 #include "core/ranking_edits.h"
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "tool/commands.h"
 #include "tool/game_files.h"
-
-// "1 entry", "2 entries": `one` for a count of 1, else `many`.
-std::string count_text(int count, const char* one, const char* many);
-
-// "the standard table".
-std::string the_table(TableKind kind);
-
-// "Zoe 150", the name as a line shows it.
-std::string entry_text(const RankEntry& entry);
 
 // "standard table 2 categories, 3 entries".
 std::string table_counts_text(TableKind kind, const RankTable& table);
@@ -51,14 +46,6 @@ std::string next_run_text(const RankingState& state, const InsertionPlan& plan);
 // enter.
 std::string entering_now_text(const RankingState& state);
 
-// "; the 2 categories after it move up" for category `slot` of `table`
-// about to go, or "" when it is the last.
-std::string categories_moving_up_text(const RankTable& table, int slot);
-
-// What is wrong with a name, as check_category_name or check_player_name
-// (`player`) found: "empty", "32 bytes, more than 31", "holds the byte ...".
-std::string name_fault_text(const NameCheck& check, bool player);
-
 // "ranking-tool: there is no directory WHERE" and a line end.
 std::string no_directory_text(const std::string& where);
 
@@ -81,23 +68,11 @@ std::string settle_failure_text(const SettleResult& settle, const GameDirectory&
 // What settling did, a line each, or "" when nothing was there.
 std::string settle_lines(const SettleResult& settle);
 
-// What an edit says while it runs: the lines of what it changed, or why it
-// refused.
-struct EditLog {
-    std::string lines;
-    std::string refusal;
-};
-
 // The report of `result`: `log.lines` on standard output when it wrote
 // (indented under a heading for a dry run), or why nothing was written on
 // standard error, for rkg.s of `game`. Returns the exit code.
 int report_edit(const EditResult& result, const EditLog& log, const GameDirectory& game,
                 ToolOutput& output);
-
-// The slot of the category `name` in `table`, of `kind`, found as a run
-// finds it; or -1, with `log.refusal` saying there is none.
-int find_category_or_refuse(const RankTable& table, TableKind kind, const std::string& name,
-                            EditLog& log);
 
 // Runs `edit` on the ranking of the game directory `dir` (see edit_ranking)
 // and reports it with report_edit. Returns the exit code.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shared library exports the C API and nothing else: every function the
-# header declares, and no symbol without the ranking_ prefix. A DLL also
+# header declares, and no symbol without the ranking_ prefix; an ELF library
+# under its major version's symbol version. A DLL also
 # needs no DLL beyond those every Windows has.
 #
 #   check_exports.sh LIBRARY HEADER NM OBJDUMP
@@ -29,13 +30,24 @@ if [[ $library == *.dll ]]; then
         sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | tail -n +2 |
         sed -n 's/^.*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' >"$work/exported"
 else
-    # Version nodes (type A) name no code.
-    "$nm" -D --defined-only "$library" | awk '$2 != "A" { print $3 }' |
-        sed 's/@.*//' >"$work/exported"
+    # Version nodes (type A) name no code. Every function is under the node
+    # that the SONAME's major version names (libranking.so.2: RANKING_2).
+    "$nm" -D --defined-only "$library" | awk '$2 != "A" { print $3 }' >"$work/versioned"
+    soname=$("$objdump" -p "$library" | awk '$1 == "SONAME" { print $2 }')
+    node=RANKING_${soname##*.so.}
+    [[ $soname == *.so.[0-9]* ]] || fail "no versioned SONAME: '$soname'"
+    if grep -v "@@$node\$" "$work/versioned" >"$work/unversioned"; then
+        fail "not under $node: $(tr '\n' ' ' <"$work/unversioned")"
+    fi
+    sed 's/@.*//' "$work/versioned" >"$work/exported"
 fi
 LC_ALL=C sort -u -o "$work/exported" "$work/exported"
-sed -n 's/^RANKING_API [^(]*[ *]\(ranking_[a-z_]*\)(.*/\1/p' "$header" | LC_ALL=C sort -u \
-    >"$work/declared"
+# What the header declares under "#ifdef _WIN32" only a DLL exports.
+dll=0
+[[ $library == *.dll ]] && dll=1
+awk -v dll="$dll" '/^#ifdef _WIN32/ { windows = 1 } /^#endif/ { windows = 0 } dll || !windows' \
+    "$header" | sed -n 's/^RANKING_API [^(]*[ *]\(ranking_[a-z_]*\)(.*/\1/p' |
+    LC_ALL=C sort -u >"$work/declared"
 
 [ -s "$work/declared" ] || fail "no function found in $header"
 if grep -v '^ranking_' "$work/exported" >"$work/foreign"; then

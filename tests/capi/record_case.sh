@@ -20,23 +20,62 @@ cp -a "$case_dir/input/." "$game/"
 
 "$tool" check "$game" >"$work/check" 2>"$work/stderr"
 next=$(grep '^next run: ' "$work/check")
-table=$(sed -n 's/^data\/dump.s: .*, game type \(standard\|non-standard\), category .*/\1/p' \
+result_table=$(sed -n 's/^data\/dump.s: .*, game type \(standard\|non-standard\), category .*/\1/p' \
     "$work/check")
-rank=$(sed -n 's/.* at rank \([0-9][0-9]*\) of .*/\1/p' <<<"$next")
-new=0
-[[ $next == *", a new category at the end of the "*" table" ]] && new=1
-expected="rank ${rank:-0} table $table new $new dropped"
-if [[ $next == *" drops out" ]]; then
-    expected+=" 1 $(sed -n 's/.* \(-\{0,1\}[0-9][0-9]*\) drops out$/\1/p' <<<"$next")"
+
+# What check says, as capi_cli prints a placement. A name is compared only
+# where check shows it as capi_cli does: in printable ASCII, control bytes
+# as \u00XX.
+category_name=
+dropped_score=
+dropped_player=
+table=$result_table
+if [[ $next =~ ^next\ run:\ enters\ .*\ at\ rank\ ([0-9]+)\ of\ (.*),\ a\ new\ category\ at\ the\ end\ of\ the\ (standard|non-standard)\ table$ ]]; then
+    outcome=new_category rank=${BASH_REMATCH[1]} category_name=${BASH_REMATCH[2]}
+    table=${BASH_REMATCH[3]}
+elif [[ $next =~ ^next\ run:\ enters\ .*\ at\ rank\ ([0-9]+)\ of\ (.*)\ in\ the\ (standard|non-standard)\ table(\;\ (.*)\ (-?[0-9]+)\ drops\ out)?$ ]]; then
+    outcome=entered rank=${BASH_REMATCH[1]} category_name=${BASH_REMATCH[2]}
+    table=${BASH_REMATCH[3]}
+    dropped_player=${BASH_REMATCH[5]} dropped_score=${BASH_REMATCH[6]}
+elif [[ $next =~ ^next\ run:\ the\ (standard|non-standard)\ table\ is\ full: ]]; then
+    outcome=no_room rank=0 table=${BASH_REMATCH[1]}
+elif [[ $next =~ ^next\ run:\ the\ score\ is\ below\ the\ ten\ in\ (.*):\ nothing\ changes$ ]]; then
+    outcome=below_ten rank=0 category_name=${BASH_REMATCH[1]}
 else
-    expected+=" 0"
+    fail "check's next run is not understood: \"$next\""
 fi
+
+comparable() {
+    [[ $1 =~ ^[\ -~]*$ ]]
+}
 
 "$cli" record_dump "$game" >"$work/placement" 2>>"$work/stderr"
 status=$?
+# Names in bytes: what capi_cli prints need not be UTF-8.
+LC_ALL=C
 [ "$status" -eq 0 ] || fail "record_dump exited $status: $(cat "$work/placement")"
-placement=$(cat "$work/placement")
-[ "$placement" = "$expected" ] || fail "placement \"$placement\", check says \"$next\" ($expected)"
+mapfile -t got <"$work/placement"
+[ "${got[0]:-}" = "outcome ${outcome:-}" ] || fail "\"${got[0]:-}\", check says \"$next\""
+[ "${got[1]:-}" = "table $table" ] || fail "\"${got[1]:-}\", check says \"$next\""
+if [ "${outcome:-}" = no_room ]; then
+    [ "${got[2]:-}" = "category -1" ] || fail "\"${got[2]:-}\" for a full table"
+elif [[ ${got[2]:-} =~ ^category\ [0-9]+\ (.*)$ ]]; then
+    got_name=${BASH_REMATCH[1]}
+    if comparable "$category_name" && [ "$got_name" != "$category_name" ]; then
+        fail "\"${got[2]}\", check says \"$next\""
+    fi
+else
+    fail "\"${got[2]:-}\": no category index and name"
+fi
+[ "${got[3]:-}" = "rank ${rank:-}" ] || fail "\"${got[3]:-}\", check says \"$next\""
+if [ -z "$dropped_score" ]; then
+    [ "${got[4]:-}" = "dropped 0" ] || fail "\"${got[4]:-}\", check says \"$next\""
+elif comparable "$dropped_player"; then
+    [ "${got[4]:-}" = "dropped 1 $dropped_score $dropped_player" ] ||
+        fail "\"${got[4]:-}\", check says \"$next\""
+else
+    [[ ${got[4]:-} == "dropped 1 $dropped_score "* ]] || fail "\"${got[4]:-}\", check says \"$next\""
+fi
 
 expected_ranking=$case_dir/expected/rkg.s
 [ -f "$expected_ranking" ] || expected_ranking=$case_dir/input/rkg.s

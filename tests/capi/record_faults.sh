@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# ranking_record where another holds the ranking or the save fails:
+# ranking_record while runs of the program enter theirs, where the save
+# fails, or where memory runs out:
 #
-#   record_faults.sh CASE CAPI_CLI PROGRAM [HOLD_LOCK]
+#   record_faults.sh CASE CAPI_CLI PROGRAM
 #
 # record_while_running: runs of the program and records through the C API
 #   on one ranking at the same time; every result of both must be in it.
-# lock_not_had: HOLD_LOCK (tests/wine/hold_lock.cpp) holds the ranking's
-#   lock as a run does, past the wait: the record says RANKING_LOCK_NOT_HAD,
-#   rkg.s is unchanged, and the result waits in rkg.s.pending.
 # save_failed: every rename fails (strace): RANKING_SAVE_FAILED, rkg.s
-#   unchanged.
+#   unchanged, the result kept in rkg.s.pending.
+# edit_save_failed: the same for an edit: RANKING_SAVE_FAILED, rkg.s
+#   unchanged, nothing kept.
 # out_of_memory: the address space is limited (ulimit -v), more each time
 #   from below what the program needs to start: the first record that gets
 #   to say anything says RANKING_OUT_OF_MEMORY, and rkg.s is unchanged.
@@ -21,7 +21,7 @@ cli=$2
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 
 work=$(mktemp -d)
-trap 'touch "$work/release" 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'wait; rm -rf "$work"' EXIT
 game=$work/game
 mkdir -p "$game/data"
 printf 'NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg' >"$game/rkg.s"
@@ -59,22 +59,6 @@ record_while_running)
     done
     [ "$(wc -l <"$work/table")" -eq 10 ] || fail "not ten entries: $(cat "$work/table")"
     ;;
-lock_not_had)
-    [ $# -ge 4 ] || fail "no HOLD_LOCK given"
-    "$4" "$game/rkg.s" "$work/ready" "$work/release" &
-    for _ in $(seq 500); do
-        [ -e "$work/ready" ] && break
-        sleep 0.01
-    done
-    [ -e "$work/ready" ] || fail "the test could not take the lock"
-    "$cli" record "$game" Ana 1 estandar Facil >"$work/out"
-    grep -q '^status 4 rkg.s:0: ' "$work/out" || fail "not RANKING_LOCK_NOT_HAD: $(cat "$work/out")"
-    touch "$work/release"
-    wait
-    unchanged
-    grep -q '^__ultimaPuntuacion=1&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=Facil&$' \
-        "$game/rkg.s.pending" 2>/dev/null || fail "the result is not in rkg.s.pending"
-    ;;
 save_failed)
     need_tool strace strace
     # LeakSanitizer cannot run under ptrace.
@@ -82,16 +66,30 @@ save_failed)
     strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
         -e inject=rename,renameat,renameat2:error=EIO \
         "$cli" record "$game" Ana 1 estandar Facil >"$work/out"
-    grep -q '^status 5 rkg.s:0: cannot be written$' "$work/out" ||
-        fail "not RANKING_SAVE_FAILED: $(cat "$work/out")"
+    grep -q '^status 5 ' "$work/out" || fail "not RANKING_SAVE_FAILED: $(cat "$work/out")"
     unchanged
     ! compgen -G "$game/rkg.s.tmp*" >/dev/null || fail "a temporary file remained"
+    grep -qx '__ultimaPuntuacion=1&__ultimoGanador=Ana&__tipoJuego=estandar&__categoriaJuego=Facil&' \
+        "$game/rkg.s.pending" 2>/dev/null || fail "the result is not in rkg.s.pending"
+    ;;
+edit_save_failed)
+    need_tool strace strace
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    printf 'NUMCATESTR=1&REST0=Facil$Ana~1&NUMCATDESR=0&ZZ=dfg' >"$game/rkg.s"
+    cp "$game/rkg.s" "$work/before"
+    strace -f -o /dev/null -e trace=rename,renameat,renameat2 \
+        -e inject=rename,renameat,renameat2:error=EIO \
+        "$cli" reset "$game" standard >"$work/out"
+    grep -q '^status 5 ' "$work/out" || fail "not RANKING_SAVE_FAILED: $(cat "$work/out")"
+    unchanged
+    ! compgen -G "$game/rkg.s.tmp*" >/dev/null || fail "a temporary file remained"
+    [ ! -e "$game/rkg.s.pending" ] || fail "an edit kept something in rkg.s.pending"
     ;;
 out_of_memory)
     said=
     for ((kb = 2000; kb <= 64000; kb += 250)); do
         said=$( (ulimit -v "$kb" && exec "$cli" record "$game" Ana 1 estandar Facil) 2>/dev/null)
-        [[ $said == "status "* || $said == "rank "* ]] && break
+        [[ $said == "status "* || $said == "outcome "* ]] && break
     done
     [[ $said == "status 7 :0: out of memory" ]] ||
         fail "the first record that ran said \"$said\" (at $kb KB)"

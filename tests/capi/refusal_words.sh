@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The diagnostic of ranking_open in the words of `ranking-tool check`: for a
+# The last error of ranking_open in the words of `ranking-tool check`: for a
 # tool case whose rkg.s is refused, the first line check prints
 # ("rkg.s:BYTE: message") is what the C API says.
 #

@@ -18,6 +18,20 @@ namespace {
 // The wildcard, for building patterns and inputs.
 const std::string kW = "\xC7";
 
+// A trace that is thrown away, which the scanner formats nothing for: every
+// scan through it must give and leave what the traced scan does.
+class NoTrace {
+   public:
+    NoTrace() { text_writer_init_discard(writer_, scratch_, sizeof scratch_); }
+    TextWriter& writer() { return writer_; }
+    // Nothing was formatted, not even into the scratch.
+    bool untouched() const { return writer_.length == 0 && !writer_.failed; }
+
+   private:
+    unsigned char scratch_[64];
+    TextWriter writer_;
+};
+
 struct ScanCase {
     const char* name;
     std::string input;
@@ -94,18 +108,23 @@ const std::vector<ScanCase> kScanCases = {
 
 TEST(ScanField, Cases) {
     for (const ScanCase& c : kScanCases) {
-        TraceCapture trace;
-        StringStream stream(c.input);
-        std::vector<char> buffer(c.capacity + 8, '#');
-        bool found = scan_field(stream.reader(), PatternOf(c.pattern, c.mode), buffer.data(),
-                                c.capacity, trace.writer());
-        EXPECT_EQ(found, c.found) << c.name;
-        EXPECT_EQ(std::string(buffer.data()), c.value) << c.name;
-        EXPECT_EQ(buffer[c.capacity], '#') << c.name << ": wrote past the buffer";
-        if (!c.trace.empty()) {
-            EXPECT_EQ(trace.text(), c.trace) << c.name;
+        for (bool traced : {true, false}) {
+            std::string name = std::string(c.name) + (traced ? "" : " untraced");
+            TraceCapture trace;
+            NoTrace quiet;
+            StringStream stream(c.input);
+            std::vector<char> buffer(c.capacity + 8, '#');
+            bool found = scan_field(stream.reader(), PatternOf(c.pattern, c.mode), buffer.data(),
+                                    c.capacity, traced ? trace.writer() : quiet.writer());
+            EXPECT_EQ(found, c.found) << name;
+            EXPECT_EQ(std::string(buffer.data()), c.value) << name;
+            EXPECT_EQ(buffer[c.capacity], '#') << name << ": wrote past the buffer";
+            if (traced && !c.trace.empty()) {
+                EXPECT_EQ(trace.text(), c.trace) << name;
+            }
+            EXPECT_TRUE(quiet.untouched()) << name;
+            EXPECT_EQ(stream.rest(), c.rest) << name;
         }
-        EXPECT_EQ(stream.rest(), c.rest) << c.name;
     }
 }
 
@@ -211,12 +230,15 @@ Scanned scan(TextReader& reader, const FieldPattern& pattern, std::size_t capaci
     return {found, value, rest, span};
 }
 
-// Against the model's scan of `in` from its first byte.
-void expect_as_byte_model(const std::string& name, const Scanned& got, const std::string& trace,
+// Against the model's scan of `in` from its first byte; `trace` is what
+// the scan traced, or null for an untraced one.
+void expect_as_byte_model(const std::string& name, const Scanned& got, const std::string* trace,
                           const DeliveredBytes& in, const ModelScan& want) {
     EXPECT_EQ(got.found, want.found) << name;
     EXPECT_EQ(got.value, want.value) << name;
-    EXPECT_EQ(trace, want.trace) << name;
+    if (trace != nullptr) {
+        EXPECT_EQ(*trace, want.trace) << name;
+    }
     EXPECT_EQ(got.rest, in.bytes.substr(want.taken)) << name;
     if (want.has_span) {
         EXPECT_EQ(got.span.start, want.span.start) << name;
@@ -257,10 +279,10 @@ std::string byte_list(const std::string& text) {
 }
 
 // Each probe byte at every position of the first 40 of a stretch of filler,
-// in every shape: the runs take 16 bytes at a time, so a stop must be found
-// wherever it falls in a block. The filler is the shape's own, or control
-// bytes that a run takes, whole blocks and mixed: NUL (a zero-filled file),
-// LF (a record a byte longer) and others.
+// in every shape, traced and untraced: the runs take 16 bytes at a time, so
+// a stop must be found wherever it falls in a block. The filler is the
+// shape's own, or control bytes that a run takes, whole blocks and mixed:
+// NUL (a zero-filled file), LF (a record a byte longer) and others.
 TEST(ScanField, AgreesWithByteModelWherever) {
     for (const ShapeCase& shape : kShapes) {
         PatternOf pattern(shape.pattern, shape.mode);
@@ -277,12 +299,18 @@ TEST(ScanField, AgreesWithByteModelWherever) {
                             std::string(shape.name) + " filler " + byte_list(filler) + " probe " +
                             std::to_string(static_cast<unsigned char>(probe)) + " at " +
                             std::to_string(at) + " capacity " + std::to_string(capacity);
+                        DeliveredBytes in = delivered(input);
+                        ModelScan want = model_scan(in, 0, pattern, capacity);
                         TraceCapture trace(4096);
                         StringStream stream(input);
                         Scanned got = scan(stream.reader(), pattern, capacity, trace.writer());
-                        DeliveredBytes in = delivered(input);
-                        expect_as_byte_model(name, got, trace.text(), in,
-                                             model_scan(in, 0, pattern, capacity));
+                        std::string traced = trace.text();
+                        expect_as_byte_model(name, got, &traced, in, want);
+                        NoTrace quiet;
+                        StringStream again(input);
+                        got = scan(again.reader(), pattern, capacity, quiet.writer());
+                        expect_as_byte_model(name + " untraced", got, nullptr, in, want);
+                        EXPECT_TRUE(quiet.untouched()) << name;
                     }
                 }
             }
@@ -298,23 +326,72 @@ std::string read_whole(std::FILE* f) {
     return out;
 }
 
+// How a file is read field by field.
+struct FileFields {
+    std::string path;
+    DeliveredBytes in;  // what the file delivers
+    std::vector<const PatternOf*> fields;
+    std::size_t capacity;  // of each value
+    int after;             // the byte the stream delivers after the last field
+};
+
+// Reads `file` through `trace`, each call checked against the model. Returns
+// the trace the model gives for all the calls.
+std::string expect_file_as_byte_model(const FileFields& file, TextWriter& trace,
+                                      const std::string& label) {
+    const DeliveredBytes& in = file.in;
+    auto reader = std::make_unique<TextReader>();
+    EXPECT_TRUE(text_reader_open(*reader, file.path.c_str())) << label;
+    std::string want_trace;
+    std::size_t from = 0;
+    for (const PatternOf* pattern : file.fields) {
+        const FieldPattern& fp = *pattern;
+        std::string name_of = label + " key " + fp.key + " at " + std::to_string(in.offsets[from]);
+        ModelScan want = model_scan(in, from, fp, file.capacity);
+        std::vector<char> value(file.capacity);
+        FieldSpan span = kUnsetSpan;
+        bool found = scan_field(*reader, fp, value.data(), value.size(), trace, &span);
+        EXPECT_EQ(found, want.found) << name_of;
+        EXPECT_EQ(std::string(value.data(), want.value.size()), want.value) << name_of;
+        EXPECT_EQ(text_reader_failed(*reader), false) << name_of;
+        EXPECT_TRUE(want.has_span) << name_of;
+        EXPECT_EQ(span.start, want.span.start) << name_of;
+        EXPECT_EQ(span.length, want.span.length) << name_of;
+        want_trace += want.trace;
+        from += want.taken;
+    }
+    EXPECT_EQ(text_get(*reader), file.after) << label;
+    text_reader_close(*reader);
+    return want_trace;
+}
+
 // Values and filler across the file's chunk boundaries, with a CR just
-// before one of them, read through trace buffers from one record's room to
-// more than the whole trace: a run stops where the chunk ends and where the
-// trace buffer fills, and a file trace flushes without losing a byte. The
-// last key is sought through a chunk of NUL bytes and LFs, and its value
-// holds both.
+// before one of them, read untraced and through trace buffers from one
+// record's room to more than the whole trace: a run stops where the chunk
+// ends and where the trace buffer fills, and a file trace flushes without
+// losing a byte. Both keys are cut by a chunk's end, the last one after its
+// first byte; it is sought through most of a chunk of NUL bytes and LFs, and
+// its value holds both.
 TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
-    std::string zeros(kReadChunkSize + 100, '\0');
+    std::string zeros(kReadChunkSize - 7, '\0');
     for (std::size_t i = 0; i < zeros.size(); i += 37)
         zeros[i] = '\n';
     std::string input = "x" + std::string(kReadChunkSize - 21, 'v') + "$" + std::string(40, 'w') +
                         "\r" + std::string(kReadChunkSize, 'u') + "$" +
-                        std::string(kReadChunkSize - 3, 'y') + "$\nKEY=abc$" + zeros +
+                        std::string(kReadChunkSize - 27, 'y') + "$\nKEY=abc$" + zeros +
                         bytes("KEY=d\0e\nf$z");
-    std::string path = write_test_file("input", input);
+    ASSERT_EQ(input.compare(3 * kReadChunkSize - 2, 4, "KEY="), 0);
+    ASSERT_EQ(input.compare(4 * kReadChunkSize - 1, 4, "KEY="), 0);
     PatternOf name(kW + "$", ScanMode::Text);
     PatternOf keyed("KEY=" + kW + "$", ScanMode::Text);
+    FileFields file = {write_test_file("input", input),
+                       delivered(input),
+                       {&name, &name, &name, &keyed, &keyed},
+                       256,
+                       'z'};
+    NoTrace quiet;
+    expect_file_as_byte_model(file, quiet.writer(), "untraced");
+    EXPECT_TRUE(quiet.untouched());
     // 112 bytes is the least room for a block of 16 records.
     for (std::size_t buffer_size : {7u, 8u, 111u, 112u, 113u, 1000u, 65536u, 1u << 20}) {
         std::FILE* out = std::tmpfile();
@@ -322,37 +399,13 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
         std::vector<unsigned char> buffer(buffer_size);
         TextWriter trace;
         text_writer_init(trace, buffer.data(), buffer.size(), out);
-        auto reader = std::make_unique<TextReader>();
-        ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
-        std::string want_trace;
-        DeliveredBytes in = delivered(input);
-        std::size_t from = 0;
-        for (const PatternOf* pattern : {&name, &name, &name, &keyed, &keyed}) {
-            const FieldPattern& fp = *pattern;
-            std::string key = fp.key;
-            std::uint64_t offset = in.offsets[from];
-            ModelScan want = model_scan(in, from, fp, 256);
-            std::vector<char> value(256);
-            FieldSpan span = kUnsetSpan;
-            bool found = scan_field(*reader, fp, value.data(), value.size(), trace, &span);
-            std::string name_of = "buffer " + std::to_string(buffer_size) + " key " + key + " at " +
-                                  std::to_string(offset);
-            EXPECT_EQ(found, want.found) << name_of;
-            EXPECT_EQ(std::string(value.data(), want.value.size()), want.value) << name_of;
-            EXPECT_EQ(text_reader_failed(*reader), false) << name_of;
-            ASSERT_TRUE(want.has_span) << name_of;
-            EXPECT_EQ(span.start, want.span.start) << name_of;
-            EXPECT_EQ(span.length, want.span.length) << name_of;
-            want_trace += want.trace;
-            from += want.taken;
-        }
-        EXPECT_EQ(text_get(*reader), 'z') << "buffer " << buffer_size;
+        std::string label = "buffer " + std::to_string(buffer_size);
+        std::string want_trace = expect_file_as_byte_model(file, trace, label);
         EXPECT_TRUE(text_writer_flush(trace));
-        EXPECT_EQ(read_whole(out), want_trace) << "buffer " << buffer_size;
-        text_reader_close(*reader);
+        EXPECT_EQ(read_whole(out), want_trace) << label;
         std::fclose(out);
     }
-    std::remove(path.c_str());
+    std::remove(file.path.c_str());
 }
 
 // Two names in a row, the first ending at every place from well before the
@@ -362,34 +415,18 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
 // way, with the same trace and value.
 TEST(ScanField, NamesEndingAroundTheChunkBoundary) {
     PatternOf name(kW + "~", ScanMode::Text);
-    const FieldPattern& fp = name;
     for (std::size_t first = kReadChunkSize - 24; first <= kReadChunkSize + 1; ++first) {
         std::string input = std::string(first, 'a') + "~" + std::string(20, 'b') + "~-5$";
-        std::string path = write_test_file("input", input);
-        auto reader = std::make_unique<TextReader>();
-        ASSERT_TRUE(text_reader_open(*reader, path.c_str()));
+        FileFields file = {
+            write_test_file("input", input), delivered(input), {&name, &name}, 64, '-'};
+        std::string label = "first " + std::to_string(first);
         TraceCapture trace(8u << 20);
-        std::string want_trace;
-        DeliveredBytes in = delivered(input);
-        std::size_t from = 0;
-        for (int call = 0; call < 2; ++call) {
-            ModelScan want = model_scan(in, from, fp, 64);
-            std::vector<char> value(64);
-            FieldSpan span = kUnsetSpan;
-            std::string name_of =
-                "first " + std::to_string(first) + " call " + std::to_string(call);
-            EXPECT_TRUE(scan_field(*reader, fp, value.data(), value.size(), trace.writer(), &span))
-                << name_of;
-            EXPECT_EQ(std::string(value.data()), want.value) << name_of;
-            EXPECT_EQ(span.start, want.span.start) << name_of;
-            EXPECT_EQ(span.length, want.span.length) << name_of;
-            want_trace += want.trace;
-            from += want.taken;
-        }
-        EXPECT_EQ(trace.text(), want_trace) << "first " << first;
-        EXPECT_EQ(text_get(*reader), '-') << "first " << first;
-        text_reader_close(*reader);
-        std::remove(path.c_str());
+        std::string want_trace = expect_file_as_byte_model(file, trace.writer(), label);
+        EXPECT_EQ(trace.text(), want_trace) << label;
+        NoTrace quiet;
+        expect_file_as_byte_model(file, quiet.writer(), label + " untraced");
+        EXPECT_TRUE(quiet.untouched()) << label;
+        std::remove(file.path.c_str());
     }
 }
 

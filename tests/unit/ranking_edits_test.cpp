@@ -11,17 +11,6 @@
 
 namespace {
 
-std::vector<std::string> names_of(const RankTable& table) {
-    std::vector<std::string> out;
-    for (int i = 0; i < table.category_count; ++i) {
-        std::string line = table.categories[i].name;
-        for (int j = 0; j < table.categories[i].entry_count; ++j)
-            line += " " + std::string(table.categories[i].entries[j].player);
-        out.push_back(line);
-    }
-    return out;
-}
-
 TEST(RankingEditsTest, RemovingEntriesAndCategoriesMovesTheRestUp) {
     RankingState& state = test_state();
     reset_state(state);

@@ -131,6 +131,19 @@ inline std::vector<TestEntry> numbered_entries(const std::vector<std::int32_t>& 
     return entries;
 }
 
+// Each category of `table` as a line: its name, then each player's, a space
+// before each.
+inline std::vector<std::string> names_of(const RankTable& table) {
+    std::vector<std::string> out;
+    for (int i = 0; i < table.category_count; ++i) {
+        std::string line = table.categories[i].name;
+        for (int j = 0; j < table.categories[i].entry_count; ++j)
+            line += " " + std::string(table.categories[i].entries[j].player);
+        out.push_back(line);
+    }
+    return out;
+}
+
 // The result of a game, as data/dump.s gives it.
 inline GameResult game_result(const std::string& winner, std::int32_t score,
                               const std::string& category, TableKind kind) {
