@@ -14,7 +14,8 @@
 #     game;
 #   - instructions per input byte (callgrind), raw and less an empty program;
 #   - the instructions of the library's own load of the same file
-#     (load_ranking_untraced, no trace; callgrind, counted inside the call);
+#     (load_ranking_untraced, no trace; callgrind, counted inside the call),
+#     and of the calls ranking_open and ranking_record on it;
 #   - peak memory (max RSS), beside the empty program, and again with a
 #     64 MiB data/dump.s whose keys stand at its very end;
 #   - the median wall time of `ranking-tool show --json` on the same file;
@@ -50,6 +51,7 @@ echo "building the bench preset in $bin..."
 ranking=$bin/ranking
 empty=$bin/bench/empty_program
 load_untraced=$bin/bench/load_untraced
+library_calls=$bin/bench/library_calls
 make_inputs=$bin/bench/make_bench_inputs
 floor_program=$bin/bench/process_floor
 time_pairs=$bin/bench/time_pairs
@@ -165,6 +167,13 @@ ir_zeros=$(cd "$zeros_small" && total_ir "$work/callgrind.zeros" "$ranking")
 ir_no_result=$(cd "$no_result" && total_ir "$work/callgrind.no-result" "$ranking")
 ir_load=$(total_ir "$work/callgrind.load" --toggle-collect='load_ranking_untraced*' \
     "$load_untraced" "$input")
+library_game=$work/library-game
+mkdir -p "$library_game"
+restore "$library_game"
+ir_open=$(total_ir "$work/callgrind.open" --toggle-collect=ranking_open \
+    "$library_calls" open "$library_game")
+ir_record=$(total_ir "$work/callgrind.record" --toggle-collect=ranking_record \
+    "$library_calls" record "$library_game")
 
 # --- peak memory -----------------------------------------------------------------
 # Address space randomization moves the peak by a few hundred KiB from run to
@@ -195,7 +204,8 @@ awk -v wall="$wall" -v floor="$floor" -v ratio="$ratio" -v low="$low" -v high="$
     -v tool_ms="$tool_ms" -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
     -v zeros_ms="$zeros_ms" -v zero_bytes="$zero_bytes" -v ir_zeros="$ir_zeros" \
     -v ir_no_result="$ir_no_result" -v zero_small_bytes="$zero_small_bytes" -v runs="$runs" \
-    -v ir_load="$ir_load" -v ranking_bytes="$ranking_bytes" '
+    -v ir_load="$ir_load" -v ranking_bytes="$ranking_bytes" -v ir_open="$ir_open" \
+    -v ir_record="$ir_record" '
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
 BEGIN {
     per_byte = ir / bytes
@@ -215,6 +225,10 @@ BEGIN {
     printf "  net of the empty one    %12d Ir   %6.2f per input byte\n", ir - ir_empty, net_per_byte
     printf "  library load, untraced  %12d Ir   %6.2f per rkg.s byte   (load_ranking_untraced alone)\n",
            ir_load, ir_load / ranking_bytes
+    # 1.1.0's ranking_open formatted the whole trace and threw it away: 15.46 M.
+    printf "  ranking_open            %12d Ir   (target <= 5150000, a third of 1.1.0: %s)\n",
+           ir_open, verdict(ir_open <= 5150000)
+    printf "  ranking_record          %12d Ir   (1.1.0: 19518392)\n", ir_record
     printf "\npeak memory (max RSS)\n"
     printf "  ranking                 %8d KiB   +%d KiB over the empty program   (target <= 4096: %s)\n",
            rss, rss - rss_empty, verdict(rss - rss_empty <= 4096)
