@@ -120,7 +120,7 @@ class Error(Exception):
     status_text: the library's short English text for it
     message: why, in the words of `ranking-tool check` ("" when the library
         gave none)
-    file: "rkg.s", "result" (the result given), "rkg.s.pending", or ""
+    file: "rkg.s", "result" (the result given), "rkg.s.bak", or ""
     byte: the 1-based byte of rkg.s as stored; 0 when not tied to one
     path: the path concerned (DIR's rkg.s, DIR, rkg.s.pending), or ""
 

@@ -121,8 +121,9 @@ RANKING_API int ranking_error_status(const ranking* handle);
  * prints "rkg.s:BYTE: MESSAGE" with the same byte and message. */
 RANKING_API const char* ranking_error_message(const ranking* handle);
 
-/* The file concerned: "rkg.s", "result" (the result given), "rkg.s.pending",
- * "rkg.s.bak" (an edit's copy of the old file), or "". */
+/* The file concerned: "rkg.s", "result" (the result given), "rkg.s.bak" (an
+ * edit's copy of the old file), or "". For RANKING_NOT_KEPT, the file of the
+ * first failure. */
 RANKING_API const char* ranking_error_file(const ranking* handle);
 
 /* The 1-based byte of rkg.s as stored; 0 when the failure is not tied to one. */
