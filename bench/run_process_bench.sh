@@ -225,7 +225,7 @@ BEGIN {
     printf "  net of the empty one    %12d Ir   %6.2f per input byte\n", ir - ir_empty, net_per_byte
     printf "  library load, untraced  %12d Ir   %6.2f per rkg.s byte   (load_ranking_untraced alone)\n",
            ir_load, ir_load / ranking_bytes
-    # 1.1.0's ranking_open formatted the whole trace and threw it away: 15.46 M.
+    # In 1.1.0 ranking_open formatted the whole trace and threw it away: 15.46 M.
     printf "  ranking_open            %12d Ir   (target <= 5150000, a third of 1.1.0: %s)\n",
            ir_open, verdict(ir_open <= 5150000)
     printf "  ranking_record          %12d Ir   (1.1.0: 19518392)\n", ir_record

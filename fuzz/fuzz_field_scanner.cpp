@@ -5,21 +5,27 @@
 // must hold one record per byte the scan took from the stream, and the value.
 // A third scan of the same bytes, untraced (a discarding writer), must keep
 // what the traced one of the same capacity keeps and stop where it stops,
-// with nothing formatted.
+// with nothing formatted; so must a fourth, untraced too, of a stream whose
+// first chunk ends partway, as a file's does, so that names, keys and
+// numbers are split by the end of a chunk.
 // The whole scan is also checked against the scanner's model
 // (tests/support/scan_model.h), a plain byte-by-byte reading of the state
 // machine that the unit tests use too, for its result, value, trace, stop
 // and where the value began and how long it was (with the bytes past the
 // capacity).
 // scan_integer is checked against strtoll, an independent reading of the same
-// "%i" rules.
+// "%i" rules, and wherever it is called against the byte model of the same
+// support header, which reads one text_get at a time: the same result,
+// number and stop.
 //
 // Input: pattern selector, capacity (2 bytes), flags, trace size (for a small
-// trace, where records are dropped), then the stream.
+// trace, where records are dropped; also where the fourth stream's first
+// chunk ends, as a share of the stream), then the stream.
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,7 +55,9 @@ TextWriter g_trace;
 TextReader g_cut;    // the scan into the buffer of the chosen capacity
 TextReader g_whole;  // the reference scan
 TextReader g_quiet;  // the untraced scan
+TextReader g_split;  // the untraced scan in two chunks
 TextReader g_number;
+TextReader g_model;  // scan_integer's byte model
 
 bool is_c_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -57,6 +65,37 @@ bool is_c_space(char c) {
 
 bool same_position(const TextReader& a, const TextReader& b) {
     return a.next == b.next && a.pushed_back == b.pushed_back && a.at_end == b.at_end;
+}
+
+// Where two streams over the same stored bytes stand, whatever their chunks
+// and whether the next byte is given back or still in the chunk.
+bool same_place(const TextReader& a, const TextReader& b) {
+    return text_position(a) == text_position(b) && a.at_end == b.at_end;
+}
+
+// A stream over the `size` bytes at `data` whose first chunk ends after
+// `split` of them, as a file's does after its first read: the rest comes
+// from the next read, into the reader's own chunk.
+void open_split(TextReader& reader, const std::uint8_t* data, std::size_t size, std::size_t split) {
+    text_reader_over_memory(reader, data, split);
+    if (split < size)
+        reader.file = fmemopen(const_cast<std::uint8_t*>(data + split), size - split, "rb");
+}
+
+// scan_integer on `stream`, a memory stream over `data`, checked against its
+// byte model from the same place: the same result, number and stop.
+bool scan_integer_as_model(TextReader& stream, const std::uint8_t* data, std::size_t size,
+                           std::int32_t& number) {
+    text_reader_over_memory(g_model, data, size);
+    g_model.next = stream.next;
+    g_model.pushed_back = stream.pushed_back;
+    g_model.at_end = stream.at_end;
+    std::int32_t model_number = number;
+    bool found = scan_integer(stream, number);
+    bool model_found = model_scan_integer(g_model, model_number);
+    check(found == model_found && number == model_number && same_place(stream, g_model),
+          "scan_integer differs from its byte model");
+    return found;
 }
 
 bool same_span(const FieldSpan& a, const FieldSpan& b) {
@@ -142,6 +181,11 @@ void check_scan_integer(const std::uint8_t* data, std::size_t size) {
     text_reader_over_memory(g_number, text.data(), text.size());
     std::int32_t number = kUntouched;
     bool found = scan_integer(g_number, number);
+    text_reader_over_memory(g_model, text.data(), text.size());
+    std::int32_t model_number = kUntouched;
+    check(model_scan_integer(g_model, model_number) == found && model_number == number &&
+              same_place(g_model, g_number),
+          "scan_integer differs from its byte model");
 
     char* stop = nullptr;
     long long expected = std::strtoll(text.c_str(), &stop, 0);
@@ -173,6 +217,7 @@ struct ScanCase {
     bool with_integers;
     bool small_trace;
     std::size_t small_trace_size;
+    std::size_t split_share;  // of 255: where g_split's first chunk ends
 };
 
 void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size) {
@@ -184,6 +229,7 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
     cut[capacity] = kGuard;
     ASAN_POISON_MEMORY_REGION(&cut[capacity], 1);
     std::unique_ptr<char[]> quiet(new char[capacity]);
+    std::unique_ptr<char[]> split(new char[capacity]);
     unsigned char scratch[16];
     TextWriter no_trace;
     text_writer_init_discard(no_trace, scratch, sizeof scratch);
@@ -203,6 +249,7 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
     text_reader_over_memory(g_cut, data, size);
     text_reader_over_memory(g_whole, data, size);
     text_reader_over_memory(g_quiet, data, size);
+    open_split(g_split, data, size, size * sc.split_share / 255);
     for (;;) {
         const unsigned char* from = g_cut.next;
         int pushed_back = g_cut.pushed_back;
@@ -227,6 +274,12 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
         check(kept_value(quiet.get(), capacity, quiet_span) ==
                   kept_value(cut.get(), capacity, cut_span),
               "the untraced scan kept another value");
+        FieldSpan split_span = {kUnsetSpan, kUnsetSpan};
+        bool split_ok = scan_field(g_split, pc, split.get(), capacity, no_trace, &split_span);
+        check(split_ok == cut_ok && same_span(split_span, cut_span) && same_place(g_split, g_cut) &&
+                  kept_value(split.get(), capacity, split_span) ==
+                      kept_value(cut.get(), capacity, cut_span),
+              "the untraced scan in two chunks differs");
         check(no_trace.length == 0, "the untraced scan formatted a trace");
         std::size_t cut_length = std::strlen(cut.get());
         std::size_t whole_length = std::strlen(whole.data());
@@ -255,25 +308,33 @@ void check_scans(const ScanCase& sc, const std::uint8_t* data, std::size_t size)
             std::int32_t cut_number = kUntouched;
             std::int32_t whole_number = kUntouched;
             std::int32_t quiet_number = kUntouched;
+            std::int32_t split_number = kUntouched;
             bool cut_found = scan_integer(g_cut, cut_number);
-            bool whole_found = scan_integer(g_whole, whole_number);
+            bool whole_found = scan_integer_as_model(g_whole, data, size, whole_number);
             bool quiet_found = scan_integer(g_quiet, quiet_number);
+            bool split_found = scan_integer(g_split, split_number);
             check(cut_found == whole_found && cut_number == whole_number &&
                       same_position(g_cut, g_whole),
                   "scan_integer differs over the same stream");
             check(quiet_found == cut_found && quiet_number == cut_number &&
                       same_position(g_quiet, g_cut),
                   "scan_integer differs after the untraced scan");
+            check(split_found == cut_found && split_number == cut_number &&
+                      same_place(g_split, g_cut),
+                  "scan_integer differs in two chunks");
         }
 
         int c = text_get(g_cut);
-        check(c == text_get(g_whole) && c == text_get(g_quiet), "the streams parted");
+        check(c == text_get(g_whole) && c == text_get(g_quiet) && c == text_get(g_split),
+              "the streams parted");
         if (c == kEndOfStream) break;
         text_unget(g_cut, c);
         text_unget(g_whole, c);
         text_unget(g_quiet, c);
+        text_unget(g_split, c);
     }
 
+    text_reader_close(g_split);
     ASAN_UNPOISON_MEMORY_REGION(&cut[capacity], 1);
     check(cut[capacity] == kGuard, "scan_field wrote past the value's capacity");
 }
@@ -284,8 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kHeaderSize) return 0;
     const FieldPattern& pc = kFieldPatterns[data[0] % kPatternCount];
     std::size_t capacity = 1 + (data[1] | static_cast<std::size_t>(data[2]) << 8) % kMaxCapacity;
-    ScanCase sc = {pc, capacity, (data[3] & kFlagIntegers) != 0, (data[3] & kFlagSmallTrace) != 0,
-                   data[4]};
+    ScanCase sc = {
+        pc,      capacity, (data[3] & kFlagIntegers) != 0, (data[3] & kFlagSmallTrace) != 0,
+        data[4], data[4]};
     check_scans(sc, data + kHeaderSize, size - kHeaderSize);
     check_scan_integer(data + kHeaderSize, size - kHeaderSize);
     return 0;

@@ -23,25 +23,6 @@ RankingState g_loaded;
 RankingState g_again;
 unsigned char g_image[kMaxRankingFileSize];
 
-bool same_table(const RankTable& a, const RankTable& b) {
-    if (a.category_count != b.category_count) return false;
-    for (int i = 0; i < a.category_count; ++i) {
-        const Category& x = a.categories[i];
-        const Category& y = b.categories[i];
-        if (std::strcmp(x.name, y.name) != 0 || x.entry_count != y.entry_count) return false;
-        for (int j = 0; j < x.entry_count; ++j) {
-            if (std::strcmp(x.entries[j].player, y.entries[j].player) != 0 ||
-                x.entries[j].score != y.entries[j].score)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool same_tables(const RankingState& a, const RankingState& b) {
-    return same_table(a.standard, b.standard) && same_table(a.non_standard, b.non_standard);
-}
-
 void check_problem_lines(const std::vector<std::string>& problems) {
     check(!problems.empty(), "a refused document has no problem line");
     for (const std::string& line : problems) {

@@ -1,5 +1,8 @@
 // Arbitrary bytes as a ranking file. Beyond the sanitizers' checks, a table
-// that read_ranking accepts must be one the insertion and the save can trust.
+// that read_ranking accepts must be one the insertion and the save can trust,
+// and the load with no trace (load_ranking_bytes), whose scans take their
+// own ways through names, keys and scores, must give the same tables and
+// the same refusal.
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +14,7 @@ namespace {
 
 TextReader g_reader;
 RankingState g_state;
+RankingState g_untraced_state;
 LoadRefusal g_refusal;
 
 bool is_name(const char* field, std::size_t size) {
@@ -30,12 +34,29 @@ void check_table(const RankTable& table) {
     }
 }
 
+bool same_refusal(const LoadRefusal& a, const LoadRefusal& b) {
+    return a.field == b.field && a.reason == b.reason && a.position == b.position &&
+           a.value == b.value && a.limit == b.limit && a.table == b.table &&
+           a.category == b.category && a.entry == b.entry;
+}
+
+// The untraced load of the same bytes against the traced one just made.
+void check_untraced(const std::uint8_t* data, std::size_t size, bool ok) {
+    LoadRefusal refusal;
+    bool untraced_ok = load_ranking_bytes(data, size, g_untraced_state, refusal);
+    check(untraced_ok == ok && same_refusal(refusal, g_refusal),
+          "the untraced load refused otherwise");
+    check(same_tables(g_untraced_state, g_state), "the untraced load read other tables");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     reset_state(g_state);
     text_reader_over_memory(g_reader, data, size);
-    if (!read_ranking(g_reader, g_state, small_trace(), g_refusal)) {
+    bool ok = read_ranking(g_reader, g_state, small_trace(), g_refusal);
+    check_untraced(data, size, ok);
+    if (!ok) {
         check(g_refusal.reason != RefusalReason::None, "a refusal without a reason");
         check(g_refusal.position >= 1 && g_refusal.position <= size + 1,
               "a refusal outside the file");

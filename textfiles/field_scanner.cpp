@@ -68,10 +68,10 @@ void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count, bo
 }
 
 // Everything one scan knows: the pattern and how much of its key matched
-// (`p`), the state and the value so far.
+// (`p`; the key has matched when key[p] is its NUL), the state and the value
+// so far.
 struct Scan {
     const unsigned char* key;
-    std::size_t key_length;
     int terminator;
     ScanMode mode;
     unsigned char value_end;  // the terminator, or CR, which ends every run anyway
@@ -96,8 +96,10 @@ struct Scan {
 // A scan with an empty key starts in Prefix, any other in Seeking. The runs
 // below (run_seeking, run_text_value; textfiles/trace_runs.h) take whole
 // stretches of the Seeking and Text-mode Value rows at once, a Text value's
-// first byte included, traced or not, and must agree with this table; the
-// scanner's fuzz target and its unit tests check that they do.
+// first byte included, traced or not, and an untraced scan may take a whole
+// field at once (skim_keyed_field; skim_whole_name in the header): all must
+// agree with this table; the scanner's fuzz target and its unit tests check
+// that they do.
 inline ScanState step(Scan& scan, unsigned char c) {
     switch (scan.state) {
         case ScanState::Seeking:
@@ -107,7 +109,7 @@ inline ScanState step(Scan& scan, unsigned char c) {
             }
             return ScanState::Seeking;
         case ScanState::Prefix:
-            if (scan.p == scan.key_length) {
+            if (scan.key[scan.p] == 0) {
                 keep(scan.sink, c);
                 return ScanState::Value;
             }
@@ -146,7 +148,7 @@ void run_seeking(Span& span, unsigned char start) {
 bool text_run_may_start(const Scan& scan) {
     if (scan.mode != ScanMode::Text) return false;
     return scan.state == ScanState::Value ||
-           (scan.state == ScanState::Prefix && scan.p == scan.key_length);
+           (scan.state == ScanState::Prefix && scan.key[scan.p] == 0);
 }
 
 // Keeps the bytes of a Text value's run, from `first` to `stop` in the
@@ -210,10 +212,12 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     return taken;
 }
 
-// A keyless Text field ended by a byte, with no byte given back: a name.
+// A keyless Text field ended by a byte, with no byte given back: a name. Its
+// plain run stops at every byte below 0x1B, so a terminator there is left to
+// scan_chunk: a CR never reaches the scan, and 0x1A ends the stream.
 bool may_take_whole_name(const TextReader& stream, const Scan& scan) {
-    return scan.mode == ScanMode::Text && scan.key_length == 0 &&
-           scan.terminator == scan.value_end && stream.pushed_back == kEndOfStream;
+    return scan.mode == ScanMode::Text && scan.key[0] == 0 && scan.terminator == scan.value_end &&
+           scan.value_end > kEndOfFileMark && stream.pushed_back == kEndOfStream;
 }
 
 // Most fields of the ranking file are names: keyless Text fields whose
@@ -239,17 +243,67 @@ bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
     return true;
 }
 
-// take_whole_name with no record; the value may hold any byte but CR and
-// 0x1A, as no trace needs to know of them.
-bool skim_whole_name(TextReader& stream, Scan& scan) {
-    if (!may_take_whole_name(stream, scan)) return false;
-    const unsigned char* stop = run_end(stream.next, stream.end, scan.value_end);
-    if (stop == stream.next || stop == stream.end || *stop != scan.value_end) return false;
-    keep_all(scan.sink, stream.next, static_cast<std::size_t>(stop - stream.next), true);
-    scan.value_start = offset_of(stream, stream.next);
-    scan.state = ScanState::Done;
-    stream.next = stop + 1;
+// True when `c` ends a value that has begun: the terminator, or in Numeric
+// mode any byte that is no letter or digit.
+bool ends_value(const FieldPattern& pattern, unsigned char c) {
+    return (pattern.mode == ScanMode::Numeric && !is_ascii_alnum(c)) || c == pattern.terminator;
+}
+
+// scan_field_untraced for a field whose key stands just where the stream
+// is, and whose value and the byte that ends it follow in the current
+// chunk, with no CR or 0x1A among them and no byte given back: the value,
+// its span and the stream just past that byte, as the state machine leaves
+// them. A match from the first byte is the scan's first; the byte after
+// the key is the value's first, whatever it is. False, with nothing taken,
+// for any other field: the ranking file's counts and indexes stand so.
+bool skim_keyed_field(TextReader& stream, const FieldPattern& pattern, char* value,
+                      std::size_t capacity, FieldSpan* span) {
+    if (stream.pushed_back != kEndOfStream) return false;
+    const unsigned char* const end = stream.end;
+    const unsigned char* at = stream.next;
+    for (const auto* key = reinterpret_cast<const unsigned char*>(pattern.key); *key != 0;
+         ++key, ++at) {
+        if (at == end || *at != *key || is_text_mode_special(*at)) return false;
+    }
+    const unsigned char* first = at;
+    if (at == end || is_text_mode_special(*at)) return false;
+    for (++at; at != end && !is_text_mode_special(*at) && !ends_value(pattern, *at); ++at) {
+    }
+    if (at == end || is_text_mode_special(*at)) return false;
+    auto length = static_cast<std::size_t>(at - first);
+    std::size_t kept = length < capacity - 1 ? length : capacity - 1;
+    copy_short(value, first, kept);
+    value[kept] = '\0';
+    if (span != nullptr) *span = {offset_of(stream, first), length};
+    stream.next = at + 1;
     return true;
+}
+
+// The untraced way through the bytes of the current chunk that text mode
+// delivers as they are: runs are only looked through for their end, the
+// bytes between them stepped, all in locals as in scan_chunk. Returns how
+// many bytes it took.
+std::size_t skim_chunk(TextReader& stream, Scan& scan) {
+    if (stream.pushed_back != kEndOfStream) return 0;
+    const unsigned char* const end = stream.end;
+    const unsigned char* at = stream.next;
+    Scan local = scan;
+    while (local.state != ScanState::Done) {
+        if (local.state == ScanState::Seeking) {
+            at = run_end(at, end, local.key[0]);
+        } else if (text_run_may_start(local)) {
+            const unsigned char* stop = run_end(at, end, local.value_end);
+            keep_text_run(local, at, stop, offset_of(stream, at), true);
+            at = stop;
+        }
+        if (at == end || is_text_mode_special(*at)) break;
+        step_at(local, *at, offset_of(stream, at));
+        ++at;
+    }
+    scan = local;
+    auto taken = static_cast<std::size_t>(at - stream.next);
+    stream.next = at;
+    return taken;
 }
 
 // The slow way, for what the runs leave: one byte through text_get (a CR,
@@ -272,16 +326,13 @@ bool scan_one(TextReader& stream, TextWriter& out, Scan& scan) {
 
 Scan start_scan(const FieldPattern& pattern, char* value, std::size_t capacity) {
     const auto* key = reinterpret_cast<const unsigned char*>(pattern.key);
-    // Most fields have no key: strlen would cost more than the rest of the setup.
-    std::size_t key_length = key[0] == 0 ? 0 : std::strlen(pattern.key);
     bool byte_ends = pattern.terminator >= 0 && pattern.terminator <= 0xFF;
     return {key,
-            key_length,
             pattern.terminator,
             pattern.mode,
             byte_ends ? static_cast<unsigned char>(pattern.terminator) : kCarriageReturn,
             0,
-            key_length == 0 ? ScanState::Prefix : ScanState::Seeking,
+            key[0] == 0 ? ScanState::Prefix : ScanState::Seeking,
             ValueSink{value, capacity - 1, 0, 0, true},
             0};
 }
@@ -297,38 +348,45 @@ bool finish_scan(const Scan& scan, FieldSpan* span) {
            (scan.state == ScanState::Value && scan.terminator == kNoTerminator);
 }
 
-}  // namespace
-
-// Each run is only looked through for its end; the byte after it goes
-// through step_next, which also takes a CR, the 0x1A mark and the chunk's end
-// as text mode does. A function of its own, so that a traced scan pays
-// nothing of its set-up.
-bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
-                         std::size_t capacity, FieldSpan* span) {
+// The untraced scan of any field: through the chunk in skim_chunk, and
+// through step_next for what text mode does not deliver as it is (a CR, the
+// 0x1A mark, a given-back byte, the chunk's end). Kept out of
+// scan_field_untraced_slowly, whose fast ways would otherwise pay for its
+// set-up.
+[[gnu::noinline]] bool scan_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
+                                     std::size_t capacity, FieldSpan* span) {
     Scan scan = start_scan(pattern, value, capacity);
-    if (skim_whole_name(stream, scan)) {
-        value[scan.sink.length] = '\0';
-        return finish_scan(scan, span);
+    while (scan.state != ScanState::Done) {
+        if (skim_chunk(stream, scan) == 0 && step_next(stream, scan) == kEndOfStream) break;
     }
-    do {
-        if (stream.pushed_back == kEndOfStream) {
-            const unsigned char* first = stream.next;
-            if (scan.state == ScanState::Seeking) {
-                stream.next = run_end(first, stream.end, scan.key[0]);
-            } else if (text_run_may_start(scan)) {
-                stream.next = run_end(first, stream.end, scan.value_end);
-                keep_text_run(scan, first, stream.next, offset_of(stream, first), true);
-            }
-        }
-    } while (step_next(stream, scan) != kEndOfStream && scan.state != ScanState::Done);
     value[scan.sink.length] = '\0';
     return finish_scan(scan, span);
+}
+
+// scan_field_untraced out of line: inlined into scan_field, its way with a
+// name would cost every traced scan the registers it needs.
+[[gnu::noinline]] bool scan_discarded(TextReader& stream, const FieldPattern& pattern, char* value,
+                                      std::size_t capacity, FieldSpan* span) {
+    return scan_field_untraced(stream, pattern, value, capacity, span);
+}
+
+}  // namespace
+
+bool scan_field_untraced_slowly(TextReader& stream, const FieldPattern& pattern, char* value,
+                                std::size_t capacity, FieldSpan* span) {
+    if (skim_keyed_field(stream, pattern, value, capacity, span)) return true;
+    return scan_untraced(stream, pattern, value, capacity, span);
 }
 
 bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
                 TextWriter& trace, FieldSpan* span) {
     // Nothing of a discarded trace is ever seen: none of it is formatted.
-    if (trace.discard) return scan_field_untraced(stream, pattern, value, capacity, span);
+    if (trace.discard) return scan_discarded(stream, pattern, value, capacity, span);
+    return scan_field_traced(stream, pattern, value, capacity, trace, span);
+}
+
+bool scan_field_traced(TextReader& stream, const FieldPattern& pattern, char* value,
+                       std::size_t capacity, TextWriter& trace, FieldSpan* span) {
     Scan scan = start_scan(pattern, value, capacity);
     bool whole = take_whole_name(stream, trace, scan);
     while (!whole && scan.state != ScanState::Done) {
@@ -347,7 +405,8 @@ bool read_int_field(TextReader& stream, const FieldPattern& pattern, std::int32_
     return true;
 }
 
-bool read_text_field(TextReader& stream, const FieldPattern& pattern, char* value,
-                     std::size_t capacity, TextWriter& trace, FieldSpan* span) {
-    return scan_field(stream, pattern, value, capacity, trace, span);
+bool skip_int_field(TextReader& stream, const FieldPattern& pattern, TextWriter& trace) {
+    // The buffer's size is the trace's: its value is cut there.
+    char buffer[kNumberBufferSize];
+    return scan_field(stream, pattern, buffer, sizeof buffer, trace);
 }

@@ -10,14 +10,7 @@
 
 #include "platform/text_stream.h"
 #include "textfiles/field_patterns.h"
-
-// States as the trace prints them (3 is never used).
-enum class ScanState : int {
-    Seeking = 0,
-    Prefix = 1,
-    Value = 2,
-    Done = 4,
-};
+#include "textfiles/trace_runs.h"
 
 // Where a scan found its value, for a caller that must say why it refuses it.
 struct FieldSpan {
@@ -42,16 +35,87 @@ struct FieldSpan {
 bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, std::size_t capacity,
                 TextWriter& trace, FieldSpan* span = nullptr);
 
+// scan_field for a trace that is not thrown away.
+bool scan_field_traced(TextReader& stream, const FieldPattern& pattern, char* value,
+                       std::size_t capacity, TextWriter& trace, FieldSpan* span = nullptr);
+
 // scan_field with no trace at all, as for a discarding writer: the same
-// value, span, result and stop.
-bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
-                         std::size_t capacity, FieldSpan* span = nullptr);
+// value, span, result and stop. A name is taken whole inline where it can
+// be (see skim_whole_name below); any other field in the scanner.
+inline bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
+                                std::size_t capacity, FieldSpan* span = nullptr);
 
 // scan_field into a 256-byte buffer, then the value by atoi's rules (see
 // parse_decimal). On false, `number` is left as it was.
 bool read_int_field(TextReader& stream, const FieldPattern& pattern, std::int32_t& number,
                     TextWriter& trace, FieldSpan* span = nullptr);
 
-// scan_field into the caller's buffer.
-bool read_text_field(TextReader& stream, const FieldPattern& pattern, char* value,
-                     std::size_t capacity, TextWriter& trace, FieldSpan* span = nullptr);
+// read_int_field for a number no one reads: the same trace, result and stop.
+bool skip_int_field(TextReader& stream, const FieldPattern& pattern, TextWriter& trace);
+
+// scan_field into the caller's buffer. Inline, so that an untraced read of a
+// name calls nothing.
+inline bool read_text_field(TextReader& stream, const FieldPattern& pattern, char* value,
+                            std::size_t capacity, TextWriter& trace, FieldSpan* span = nullptr) {
+    if (trace.discard) return scan_field_untraced(stream, pattern, value, capacity, span);
+    return scan_field_traced(stream, pattern, value, capacity, trace, span);
+}
+
+// --- The untraced way of a name, inline: with a caller's constant pattern its
+// tests fold, and a name, the most common field of the ranking file, costs
+// no call.
+
+// A keyless Text field ended by a byte that text mode delivers as it is (a
+// CR never reaches a scan and 0x1A ends the stream): a name.
+constexpr bool is_name_pattern(const FieldPattern& pattern) {
+    return pattern.mode == ScanMode::Text && pattern.key[0] == '\0' && pattern.terminator >= 0 &&
+           pattern.terminator <= 0xFF && pattern.terminator != kCarriageReturn &&
+           pattern.terminator != kEndOfFileMark;
+}
+
+// scan_field_untraced for a name whose value, at least one byte, and
+// terminator stand in the current chunk, with no CR or 0x1A before the
+// terminator and no byte given back: the value, its span and the stream
+// just after the terminator, as the state machine leaves them (its first
+// byte is kept even if it is the terminator, hence "at least one"). False
+// for any other field, with nothing taken from the stream; `value` may then
+// hold the first bytes of the value, which the scanner keeps too.
+inline bool skim_whole_name(TextReader& stream, const FieldPattern& pattern, char* value,
+                            std::size_t capacity, FieldSpan* span) {
+    if (!is_name_pattern(pattern) || stream.pushed_back != kEndOfStream) return false;
+    auto terminator = static_cast<unsigned char>(pattern.terminator);
+    const unsigned char* first = stream.next;
+    const unsigned char* stop = nullptr;
+    // Most names are short: found and copied in one go, into a value with
+    // room for all of them and the NUL.
+    if (capacity >= kShortRun && stream.end - first >= static_cast<std::ptrdiff_t>(kShortRun))
+        stop = take_short_run(first, terminator, value);
+    std::size_t kept = 0;
+    if (stop != nullptr) {
+        if (stop == first || *stop != terminator) return false;
+        kept = static_cast<std::size_t>(stop - first);
+    } else {
+        stop = run_end(first, stream.end, terminator);
+        if (stop == first || stop == stream.end || *stop != terminator) return false;
+        auto length = static_cast<std::size_t>(stop - first);
+        kept = length < capacity - 1 ? length : capacity - 1;
+        copy_short(value, first, kept);
+    }
+    auto length = static_cast<std::size_t>(stop - first);
+    value[kept] = '\0';
+    if (span != nullptr) {
+        *span = {stream.base_offset + static_cast<std::uint64_t>(first - stream.base), length};
+    }
+    stream.next = stop + 1;
+    return true;
+}
+
+// scan_field_untraced for every field that skim_whole_name leaves.
+bool scan_field_untraced_slowly(TextReader& stream, const FieldPattern& pattern, char* value,
+                                std::size_t capacity, FieldSpan* span);
+
+inline bool scan_field_untraced(TextReader& stream, const FieldPattern& pattern, char* value,
+                                std::size_t capacity, FieldSpan* span) {
+    if (skim_whole_name(stream, pattern, value, capacity, span)) return true;
+    return scan_field_untraced_slowly(stream, pattern, value, capacity, span);
+}

@@ -92,34 +92,43 @@ bool read_score(RankingReader& r, std::int32_t& score) {
 }
 
 // Reads "$name~score" pieces up to the byte that ends the category. Entries
-// after the tenth are read to stay in step, then dropped.
+// after the tenth are read to stay in step, then dropped. The name is read
+// here rather than through read_text: with the pattern a constant, an
+// untraced read of it folds to a few tests (see skim_whole_name). The
+// stream, the trace and the entry's number are kept in locals, which a call
+// does not make the compiler load again; r.entry is set for a refusal.
 bool read_entries(RankingReader& r, Category& category) {
+    TextReader& stream = r.stream;
+    TextWriter& trace = r.trace;
+    RankEntry* slot = category.entries;
     FieldSpan span = {0, 0};
-    for (r.entry = 0;; ++r.entry) {
-        if (!read_text(r, kPlayerNamePattern, span)) return false;
-        bool kept = r.entry < kMaxEntries;
+    for (int entry = 0;; ++entry) {
+        r.entry = entry;
+        std::uint64_t start = text_position(stream);
+        if (!read_text_field(stream, kPlayerNamePattern, r.value, sizeof r.value, trace, &span))
+            return refuse_missing(r, Field::PlayerName, start);
+        bool kept = entry < kMaxEntries;
         if (kept && !check_name(r, Field::PlayerName, r.value, span, kPlayerNameSize)) return false;
         std::int32_t score = 0;
         if (!read_score(r, score)) return false;
         if (kept) {
-            RankEntry& entry = category.entries[r.entry];
-            keep_name(r, entry.player, sizeof entry.player);
-            entry.score = score;
+            keep_name(r, slot->player, sizeof slot->player);
+            slot->score = score;
+            ++slot;
         }
         // "$" means another entry; any other byte, or the end, closes the category.
-        if (text_get(r.stream) != '$') break;
+        if (text_get(stream) != '$') break;
     }
-    category.entry_count = r.entry < kMaxEntries ? r.entry + 1 : kMaxEntries;
+    category.entry_count = static_cast<int>(slot - category.entries);
     r.entry = -1;
-    if (text_reader_failed(r.stream))
-        return refuse(r, Field::Score, RefusalReason::ReadError, text_position(r.stream));
+    if (text_reader_failed(stream))
+        return refuse(r, Field::Score, RefusalReason::ReadError, text_position(stream));
     return true;
 }
 
 bool read_category(RankingReader& r, const TableFormat& format, Category& category) {
-    std::int32_t index_ignored = 0;
     std::uint64_t start = text_position(r.stream);
-    if (!read_int_field(r.stream, format.index, index_ignored, r.trace))
+    if (!skip_int_field(r.stream, format.index, r.trace))
         return refuse_missing(r, format.index.field, start);
     FieldSpan span = {0, 0};
     if (!read_text(r, kCategoryNamePattern, span)) return false;
@@ -166,6 +175,22 @@ void write_table(TextWriter& out, const TableFormat& format, const RankTable& ta
     }
 }
 
+// A reader whose 64 KiB chunk is the heap's, not the caller's stack; left
+// uninitialized, as text_reader_open and text_reader_over_memory set what
+// they read: zeroing it would cost more than the whole load of a small file.
+// Null without the memory.
+std::unique_ptr<TextReader> new_reader() {
+    return std::unique_ptr<TextReader>(new (std::nothrow) TextReader);
+}
+
+// Without the reader's memory, nothing of the file could be read.
+LoadRefusal no_reader_refusal() {
+    LoadRefusal refusal = kNoRefusal;
+    refusal.reason = RefusalReason::ReadError;
+    refusal.position = 1;
+    return refusal;
+}
+
 }  // namespace
 
 bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace,
@@ -182,14 +207,9 @@ bool read_ranking(TextReader& stream, RankingState& state, TextWriter& trace,
 }
 
 bool load_ranking(const char* path, RankingState& state, TextWriter& trace, LoadRefusal& refusal) {
-    // The reader's 64 KiB chunk is the heap's, not the caller's stack; left
-    // uninitialized, as text_reader_open sets what it reads. Without the
-    // memory, nothing of the file could be read.
-    std::unique_ptr<TextReader> stream(new (std::nothrow) TextReader);
+    std::unique_ptr<TextReader> stream = new_reader();
     if (stream == nullptr) {
-        refusal = kNoRefusal;
-        refusal.reason = RefusalReason::ReadError;
-        refusal.position = 1;
+        refusal = no_reader_refusal();
         return false;
     }
     if (!text_reader_open(*stream, path)) {
@@ -226,7 +246,12 @@ bool read_ranking_untraced(TextReader& stream, RankingState& state, LoadRefusal&
 }
 
 bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& refusal) {
-    auto stream = std::make_unique<TextReader>();
+    std::unique_ptr<TextReader> stream = new_reader();
+    if (stream == nullptr) {
+        reset_state(state);
+        refusal = no_reader_refusal();
+        return false;
+    }
     if (!text_reader_open(*stream, path)) {
         reset_state(state);
         refusal = open_refusal(stream->open_failure);
@@ -239,7 +264,12 @@ bool load_ranking_untraced(const char* path, RankingState& state, LoadRefusal& r
 
 bool load_ranking_bytes(const unsigned char* data, std::size_t size, RankingState& state,
                         LoadRefusal& refusal) {
-    auto stream = std::make_unique<TextReader>();
+    std::unique_ptr<TextReader> stream = new_reader();
+    if (stream == nullptr) {
+        reset_state(state);
+        refusal = no_reader_refusal();
+        return false;
+    }
     text_reader_over_memory(*stream, data, size);
     return read_ranking_untraced(*stream, state, refusal);
 }

@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/text_stream.h"
-#include "textfiles/field_scanner.h"
 
 #if defined(__SSE2__) && !defined(RANKING_PORTABLE_SCAN)
 #define RANKING_SCAN_SSE2 1
@@ -22,6 +22,14 @@ constexpr bool kRunsUseSse2 = true;
 #else
 constexpr bool kRunsUseSse2 = false;
 #endif
+
+// The scan's states as the trace prints them (3 is never used).
+enum class ScanState : int {
+    Seeking = 0,
+    Prefix = 1,
+    Value = 2,
+    Done = 4,
+};
 
 // "(s,b),", with a CR before an LF byte.
 constexpr std::size_t kTraceRecordMax = 7;
@@ -216,15 +224,99 @@ inline const unsigned char* run_end(const unsigned char* next, const unsigned ch
     const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
     const __m128i returns = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
     const __m128i marks = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
-    for (; stop - next >= kBlock; next += kBlock) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-        __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, ends), _mm_cmpeq_epi8(bytes, returns));
-        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, marks));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-        if (mask != 0) return next + __builtin_ctz(mask);
+    if (stop - next >= kBlock) {
+        // The last block that fits: one comparison a block.
+        const unsigned char* const last = stop - kBlock;
+        do {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+            __m128i stops =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, ends), _mm_cmpeq_epi8(bytes, returns));
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, marks));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (mask != 0) return next + __builtin_ctz(mask);
+            next += kBlock;
+        } while (next <= last);
     }
 #endif
     while (next != stop && *next != end && !is_text_mode_special(*next))
         ++next;
     return next;
+}
+
+// Copies `size` bytes (`move` to 2 * `move`) in two moves of `move` bytes,
+// from the start and to the end, which overlap where they must.
+inline void copy_ends(char* to, const unsigned char* from, std::size_t size, std::size_t move) {
+    std::memcpy(to, from, move);
+    std::memcpy(to + size - move, from + size - move, move);
+}
+
+// Copies `size` bytes, up to 48 in moves of a fixed size, the last one
+// overlapping the one before: a name is short, and a call to memcpy would
+// cost it more than the copy.
+inline void copy_short(char* to, const unsigned char* from, std::size_t size) {
+    constexpr std::size_t kMove = 16;
+    if (size > 3 * kMove) {
+        std::memcpy(to, from, size);
+    } else if (size >= kMove) {
+        std::memcpy(to, from, kMove);
+        if (size > 2 * kMove) std::memcpy(to + kMove, from + kMove, kMove);
+        std::memcpy(to + size - kMove, from + size - kMove, kMove);
+    } else if (size >= 8) {
+        copy_ends(to, from, size, 8);
+    } else if (size >= 4) {
+        copy_ends(to, from, size, 4);
+    } else if (size >= 2) {
+        copy_ends(to, from, size, 2);
+    } else if (size == 1) {
+        to[0] = static_cast<char>(from[0]);
+    }
+}
+
+// The bytes take_short_run looks at.
+constexpr std::size_t kShortRun = 48;
+
+// For a run from `next`, with kShortRun bytes there: where it ends (as
+// run_end does) when that is within them, with its bytes copied to `to`, all
+// of them and none past; null, with nothing copied, when it goes on. With
+// SSE2 the blocks the search loads are those stored.
+inline const unsigned char* take_short_run(const unsigned char* next, unsigned char end, char* to) {
+#ifdef RANKING_SCAN_SSE2
+    const __m128i ends = _mm_set1_epi8(static_cast<char>(end));
+    const __m128i returns = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+    const __m128i marks = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
+    auto stops = [&](__m128i bytes) {
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, ends), _mm_cmpeq_epi8(bytes, returns));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, marks));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    auto* blocks = reinterpret_cast<const __m128i*>(next);
+    auto* out = reinterpret_cast<__m128i*>(to);
+    __m128i first = _mm_loadu_si128(blocks);
+    unsigned mask = stops(first);
+    if (mask != 0) {
+        auto length = static_cast<std::size_t>(__builtin_ctz(mask));
+        copy_short(to, next, length);
+        return next + length;
+    }
+    __m128i second = _mm_loadu_si128(blocks + 1);
+    mask = stops(second);
+    std::size_t length = kBlock;
+    if (mask == 0) {
+        mask = stops(_mm_loadu_si128(blocks + 2));
+        if (mask == 0) return nullptr;
+        _mm_storeu_si128(out + 1, second);
+        length = 2 * kBlock;
+    }
+    length += static_cast<std::size_t>(__builtin_ctz(mask));
+    // The last block ends with the run, overlapping those before it.
+    _mm_storeu_si128(out, first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length - kBlock),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + length - kBlock)));
+    return next + length;
+#else
+    const unsigned char* stop = run_end(next, next + kShortRun, end);
+    if (stop == next + kShortRun) return nullptr;
+    copy_short(to, next, static_cast<std::size_t>(stop - next));
+    return stop;
+#endif
 }

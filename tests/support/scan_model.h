@@ -1,13 +1,16 @@
 // The field scanner's state machine, one byte at a time, with nothing of the
 // scanner's own runs: what its unit tests and its fuzz target hold
 // scan_field to. Written from the table beside step() in
-// textfiles/field_scanner.cpp, apart from the code it checks.
+// textfiles/field_scanner.cpp, apart from the code it checks. The same for
+// scan_integer: the "%i" conversion one text_get at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/text_stream.h"
 
 #include "textfiles/field_patterns.h"
 #include "textfiles/field_scanner.h"
@@ -107,4 +110,57 @@ inline ModelScan model_scan(const DeliveredBytes& in, std::size_t from, const Fi
     out.span.length = whole.size();
     out.trace += "PARSER: " + model_text_mode(out.value.substr(0, out.value.find('\0'))) + "\r\n";
     return out;
+}
+
+// The value of `c` as a digit of `base` (8, 10 or 16), or -1.
+inline int model_digit(int c, int base) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+// scan_integer read from its rules, one text_get at a time, with nothing of
+// its reading straight from the chunk: C white space, a sign, then "0x" or
+// "0X" and hex digits, a leading 0 and octal digits, or decimal digits. The
+// byte that cannot continue the number is given back; "0x" with no hex digit
+// after it is 0, the x taken. Out of range is INT32_MIN or INT32_MAX. False,
+// `number` untouched, without a digit.
+inline bool model_scan_integer(TextReader& stream, std::int32_t& number) {
+    int c = text_get(stream);
+    while (c == ' ' || (c >= '\t' && c <= '\r'))
+        c = text_get(stream);
+    bool negative = c == '-';
+    if (c == '-' || c == '+') c = text_get(stream);
+    int base = 10;
+    bool any_digit = false;
+    if (c == '0') {
+        any_digit = true;
+        base = 8;
+        c = text_get(stream);
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            c = text_get(stream);
+        }
+    }
+    // Past 2^32 the magnitude only grows, and is out of range either way.
+    std::uint64_t magnitude = 0;
+    for (int d = model_digit(c, base); d >= 0; d = model_digit(c, base)) {
+        any_digit = true;
+        if (magnitude < (std::uint64_t{1} << 32))
+            magnitude =
+                magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        c = text_get(stream);
+    }
+    text_unget(stream, c);
+    if (!any_digit) return false;
+    if (negative) {
+        number = magnitude > std::uint64_t{1} << 31
+                     ? INT32_MIN
+                     : static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+    } else {
+        number = magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
+    }
+    return true;
 }

@@ -104,6 +104,15 @@ const std::vector<ScanCase> kScanCases = {
     {"long_numeric_cut", "REST12345=x", "REST" + kW, ScanMode::Numeric, true, "12", "x", "", 3},
     {"long_value_cut_still_fails_at_eof", "abcdef", kW + "$", ScanMode::Text, false, "ab", "", "",
      3},
+    // A terminator that text mode never delivers: a CR is dropped, 0x1A ends
+    // the stream.
+    {"cr_terminator_never_ends", "ab\rcd\r", kW + "\r", ScanMode::Text, false, "abcd", ""},
+    {"eof_mark_terminator_ends_stream",
+     "ab\x1A"
+     "cd",
+     kW + "\x1A", ScanMode::Text, false, "ab", ""},
+    {"line_feed_terminator", "ab\ncd", kW + "\n", ScanMode::Text, true, "ab", "cd"},
+    {"cr_in_key_never_matches", "K\r=5&", "K\r=" + kW + "&", ScanMode::Numeric, false, "", ""},
 };
 
 TEST(ScanField, Cases) {
@@ -264,6 +273,7 @@ const std::vector<ShapeCase> kShapes = {
     {"open_text", "K=" + kW, ScanMode::Text, "K=", "&t"},
     {"seeking", "REST" + kW, ScanMode::Numeric, "", "REST12=x"},
     {"keyed_number", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, "NUMCATESTR=", "9&x"},
+    {"keyed_text_at_once", "__ultimoGanador=" + kW + "&", ScanMode::Text, "__ultimoGanador=", "&t"},
 };
 
 // Bytes a run must stop at or must pass: the text-mode bytes, LF and NUL,
@@ -278,19 +288,22 @@ std::string byte_list(const std::string& text) {
     return out;
 }
 
-// Each probe byte at every position of the first 40 of a stretch of filler,
-// in every shape, traced and untraced: the runs take 16 bytes at a time, so
-// a stop must be found wherever it falls in a block. The filler is the
-// shape's own, or control bytes that a run takes, whole blocks and mixed:
-// NUL (a zero-filled file), LF (a record a byte longer) and others.
+// Each probe byte at every position of a stretch of 48 bytes of filler, in
+// every shape, traced and untraced: the runs take 16 bytes at a time, and
+// an untraced name its first 48 at once, so a stop must be found wherever it
+// falls in a block. The filler is the shape's own, or control bytes that a
+// run takes, whole blocks and mixed: NUL (a zero-filled file), LF (a record
+// a byte longer) and others. A value of 256 bytes holds all that a scan
+// keeps here and one of 9 cuts it; 48 bytes are the least room that an
+// untraced name is copied into as it is found, and 47 too little for that.
 TEST(ScanField, AgreesWithByteModelWherever) {
     for (const ShapeCase& shape : kShapes) {
         PatternOf pattern(shape.pattern, shape.mode);
         std::string own = shape.mode == ScanMode::Numeric ? "7" : "v";
         for (const std::string& filler : {own, bytes("\0"), bytes("\n"), bytes("\0\n\x01\n")}) {
             for (char probe : kProbeBytes) {
-                for (std::size_t at = 0; at < 40; ++at) {
-                    for (std::size_t capacity : {std::size_t{256}, std::size_t{9}}) {
+                for (std::size_t at = 0; at < 48; ++at) {
+                    for (std::size_t capacity : {256u, 48u, 47u, 9u}) {
                         std::string input = shape.head;
                         for (std::size_t i = 0; i < 48; ++i)
                             input += i == at ? probe : filler[i % filler.size()];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/scan_model.h"
 
 namespace {
 
@@ -106,12 +107,212 @@ TEST(ScanInteger, PercentIConversion) {
         {"abc", false, 99, "abc"},
         {"$5", false, 99, "$5"},
     };
+    // Alone in the stream, the number is read one byte at a time; with bytes
+    // before it and after it, straight from the chunk.
+    const std::string lead(20, 'x');
+    const std::string tail(20, '#');
     for (const ScanCase& c : cases) {
-        StringStream stream(c.input);
-        std::int32_t number = 99;
-        EXPECT_EQ(scan_integer(stream.reader(), number), c.found) << c.input;
-        EXPECT_EQ(number, c.number) << c.input;
-        EXPECT_EQ(stream.rest(), c.rest) << c.input;
+        for (bool padded : {false, true}) {
+            std::string name = (padded ? "padded " : "") + c.input;
+            StringStream stream(padded ? lead + c.input + tail : c.input);
+            for (std::size_t i = 0; padded && i < lead.size(); ++i)
+                text_get(stream.reader());
+            std::int32_t number = 99;
+            EXPECT_EQ(scan_integer(stream.reader(), number), c.found) << name;
+            EXPECT_EQ(number, c.number) << name;
+            EXPECT_EQ(stream.rest(), padded ? c.rest + tail : c.rest) << name;
+        }
+    }
+}
+
+// What one scan gives and leaves.
+struct Scanned {
+    bool found;
+    std::int32_t number;
+    std::uint64_t position;
+    std::string rest;
+};
+
+// Scans `reader` with `scan` after taking `lead` bytes from it, and gives
+// back its next byte first when `give_back` is set.
+Scanned scan_after(bool (*scan)(TextReader&, std::int32_t&), TextReader& reader, std::size_t lead,
+                   bool give_back) {
+    for (std::size_t i = 0; i < lead; ++i)
+        text_get(reader);
+    if (give_back) text_unget(reader, text_get(reader));
+    Scanned out = {false, 99, 0, ""};
+    out.found = scan(reader, out.number);
+    out.position = text_position(reader);
+    for (int c = text_get(reader); c != kEndOfStream; c = text_get(reader))
+        out.rest.push_back(static_cast<char>(c));
+    return out;
+}
+
+void expect_same(const Scanned& got, const Scanned& want, const std::string& name) {
+    EXPECT_EQ(got.found, want.found) << name;
+    EXPECT_EQ(got.number, want.number) << name;
+    EXPECT_EQ(got.position, want.position) << name;
+    EXPECT_EQ(got.rest, want.rest) << name;
+}
+
+// Every form the conversion takes, and the bytes where reading straight from
+// the chunk must leave the number to the slow way: a CR anywhere, the 0x1A
+// mark, 16 decimal digits and more.
+std::vector<std::string> number_forms() {
+    std::vector<std::string> forms = {
+        "120$",
+        "-5&",
+        "+7&",
+        "  \n\t42&",
+        "\v\f 9~",
+        "0x1F&",
+        "0X1f&",
+        "-0x10&",
+        "+0XaB~",
+        "0x&",
+        "0xg",
+        "0X",
+        "017&",
+        "-017&",
+        "018",
+        "09",
+        "0&",
+        "0",
+        "00x5",
+        "12abc",
+        "1\r2&",
+        "\r5$",
+        "-\r5$",
+        " \r 5$",
+        "5\r$",
+        "0\rx1F&",
+        "0x\r1F&",
+        "0\r7&",
+        "12\x1A"
+        "34",
+        "\x1A"
+        "5",
+        "-\x1A",
+        "0x\x1A",
+        "0\x1A",
+        "07\x1A",
+        "2147483647&",
+        "2147483648&",
+        "-2147483648&",
+        "-2147483649&",
+        "4294967295&",
+        "4294967296&",
+        "-4294967296&",
+        "0xFFFFFFFF&",
+        "0x7FFFFFFF&",
+        "-0x80000000&",
+        "-0x80000001&",
+        "0x100000000&",
+        "0x0000000000000000001F&",
+        "037777777777&",
+        "040000000000&",
+        "00000000000000000017&",
+        "1234567:9&",
+        "1234567/9&",
+        "12345\xFA"
+        "678&",
+        "1234\xB5"
+        "678&",
+        "",
+        "-",
+        "-&",
+        "+ 5",
+        "- 5",
+        "abc",
+        "$5",
+        "--5",
+        "+-5",
+        "\xA0"
+        "5",
+        "x12",
+        bytes("12\0"
+              "3"),
+        bytes("\0"
+              "5"),
+    };
+    // Every count of digits up to 20, on both signs, before the bytes that
+    // end a number or hold it up.
+    for (std::size_t digits = 1; digits <= 20; ++digits) {
+        std::string number;
+        for (std::size_t i = 0; i < digits; ++i)
+            number.push_back(static_cast<char>('1' + (i * 7) % 9));
+        for (const std::string& after :
+             {std::string("$"), std::string("~"), std::string(" 5"), bytes("\0"), std::string("\n"),
+              std::string(":"), std::string("\xFF"), std::string("\r9&"),
+              std::string("\x1A"
+                          "9")}) {
+            forms.push_back(number + after);
+            forms.push_back("-" + number + after);
+        }
+    }
+    return forms;
+}
+
+// scan_integer against the byte model wherever a number may stand: alone,
+// with bytes taken before it (fewer than 16 too, which the chunk's digits
+// may not be loaded from), with and without bytes after it, and just after a
+// byte given back.
+TEST(ScanInteger, AgreesWithByteModelWherever) {
+    struct Placement {
+        const char* name;
+        std::size_t lead;
+        bool tail;
+        bool give_back;
+    };
+    const std::vector<Placement> placements = {
+        {"alone", 0, false, false},          {"led", 20, false, false},
+        {"led and tailed", 20, true, false}, {"shortly led and tailed", 3, true, false},
+        {"given back", 20, true, true},
+    };
+    for (const std::string& form : number_forms()) {
+        for (const Placement& place : placements) {
+            std::string input = std::string(place.lead, 'x') + form;
+            if (place.tail) input += std::string(20, '#');
+            std::string name = std::string(place.name) + " " + form;
+            StringStream fast(input);
+            StringStream model(input);
+            expect_same(scan_after(scan_integer, fast.reader(), place.lead, place.give_back),
+                        scan_after(model_scan_integer, model.reader(), place.lead, place.give_back),
+                        name);
+        }
+    }
+}
+
+// Numbers split by the end of the file's first chunk at every place, in
+// every form that holds a CR, the 0x1A mark or hex and octal digits: the
+// fast way must leave each to the slow one, which reads on in the next chunk.
+TEST(ScanInteger, AgreesWithByteModelAcrossTheChunkBoundary) {
+    const std::vector<std::string> forms = {"-1234567890$",
+                                            "  +42&",
+                                            "0x7fFfFfFf~",
+                                            "0x&",
+                                            "-017&",
+                                            "1\r2\r3$",
+                                            "12\x1A"
+                                            "34",
+                                            "99999999999999999999$",
+                                            "- 5"};
+    for (const std::string& form : forms) {
+        for (std::size_t split = 0; split <= form.size(); ++split) {
+            std::size_t lead = kReadChunkSize - split;
+            std::string path =
+                write_test_file("input", std::string(lead, 'x') + form + std::string(20, '#'));
+            auto fast = std::make_unique<TextReader>();
+            auto model = std::make_unique<TextReader>();
+            ASSERT_TRUE(text_reader_open(*fast, path.c_str()));
+            ASSERT_TRUE(text_reader_open(*model, path.c_str()));
+            expect_same(scan_after(scan_integer, *fast, lead, false),
+                        scan_after(model_scan_integer, *model, lead, false),
+                        form + " split after " + std::to_string(split));
+            text_reader_close(*fast);
+            text_reader_close(*model);
+            std::remove(path.c_str());
+        }
     }
 }
 
