@@ -513,6 +513,30 @@ static void test_version(void) {
     CHECK(RANKING_VERSION_NUMBER ==
           RANKING_VERSION_MAJOR * 10000 + RANKING_VERSION_MINOR * 100 + RANKING_VERSION_PATCH);
     CHECK(RANKING_VERSION_MAJOR == 2);
+    /* The constants are part of the interface: 2.x never renumbers them. */
+    {
+        static const int kValues[][2] = {{RANKING_OK, 0},
+                                         {RANKING_FILE_MISSING, 1},
+                                         {RANKING_NOT_READABLE, 2},
+                                         {RANKING_REFUSED, 3},
+                                         {RANKING_BUSY, 4},
+                                         {RANKING_SAVE_FAILED, 5},
+                                         {RANKING_BAD_ARGUMENT, 6},
+                                         {RANKING_OUT_OF_MEMORY, 7},
+                                         {RANKING_NOT_KEPT, 8},
+                                         {RANKING_NOT_FOUND, 9},
+                                         {RANKING_EDIT_REFUSED, 10},
+                                         {RANKING_STANDARD, 0},
+                                         {RANKING_NON_STANDARD, 1},
+                                         {RANKING_BOTH_TABLES, 2},
+                                         {RANKING_ENTERED, 0},
+                                         {RANKING_NEW_CATEGORY, 1},
+                                         {RANKING_BELOW_TEN, 2},
+                                         {RANKING_NO_ROOM, 3},
+                                         {RANKING_DEFAULT_LOCK_WAIT, 30000}};
+        for (i = 0; i < (int)(sizeof kValues / sizeof kValues[0]); ++i)
+            CHECK(kValues[i][0] == kValues[i][1]);
+    }
     CHECK_TEXT(ranking_status_text(RANKING_OK), "ok");
     CHECK_TEXT(ranking_status_text(RANKING_FILE_MISSING), "rkg.s not found");
     /* Every status has a text of its own; an unknown one has one too. */
