@@ -131,8 +131,12 @@ bool side_files_of(const char* ranking_path, SideFiles& files) {
            with_suffix(base, kEditedSuffix, files.edited);
 }
 
+std::uint64_t fnv1a64(const unsigned char* data, std::size_t size) {
+    return fnv_step(kFnvOffset, data, size);
+}
+
 Fingerprint fingerprint_of(const unsigned char* data, std::size_t size) {
-    return fingerprint_text(fnv_step(kFnvOffset, data, size), size);
+    return fingerprint_text(fnv1a64(data, size), size);
 }
 
 bool holds_fingerprint(const std::vector<unsigned char>& bytes, const Fingerprint& fingerprint) {

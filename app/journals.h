@@ -66,6 +66,9 @@ struct Fingerprint {
     char text[kFingerprintSize];  // NUL-terminated
 };
 
+// FNV-1a-64 of `size` bytes at `data`: what a fingerprint holds beside the size.
+std::uint64_t fnv1a64(const unsigned char* data, std::size_t size);
+
 Fingerprint fingerprint_of(const unsigned char* data, std::size_t size);
 
 // The fingerprint of the file at `path` as stored, read in chunks. False when

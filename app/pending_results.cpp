@@ -164,6 +164,7 @@ PendingOutcome record_pending_result(const char* ranking_path, const GameResult&
         case AppendOutcome::TooLarge:
             return PendingOutcome::Full;
         case AppendOutcome::Failed:
+        case AppendOutcome::Missing:  // never: this append creates the file
             break;
     }
     return PendingOutcome::Failed;

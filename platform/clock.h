@@ -11,6 +11,20 @@ using ClockSource = std::int64_t (*)();
 // Seconds of the local clock.
 std::int64_t clock_seconds();
 
+// Seconds since 1970-01-01T00:00:00Z, as the history dates its lines; tests
+// pass a clock that reads the time they choose.
+using WallClock = std::int64_t (*)();
+
+// The system's wall clock, UTC: the real WallClock.
+std::int64_t wall_seconds();
+
+// "2026-12-21T10:15:00Z" and its NUL.
+constexpr int kUtcTimeSize = 21;
+
+// `seconds` (as wall_seconds reads them) as a time of ISO 8601 in UTC, to
+// the second. Years before 1970 or after 9999 are written as those bounds.
+void utc_time_text(std::int64_t seconds, char (&out)[kUtcTimeSize]);
+
 // Milliseconds of a clock that setting the system's time does not move.
 std::int64_t steady_milliseconds();
 

@@ -11,6 +11,7 @@ enum class AppendOutcome {
     Appended,
     TooLarge,  // the file would pass the limit: nothing was written
     Failed,    // refused (see append_record), or the write or sync failed: the file is as it was
+    Missing,   // (append_existing_record) nothing at the name: nothing was made
 };
 
 // Appends the `size` bytes at `data` to the file at `path` (created when
@@ -31,6 +32,15 @@ AppendOutcome append_record(const char* path, const unsigned char* data, std::si
 // The same through the calls of `calls`.
 AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
                             std::size_t size, std::uint64_t limit, unsigned char separator);
+
+// append_record for a file that only its owner's choice creates: nothing at
+// `path` (also no directory above it) gives Missing, and nothing is made.
+AppendOutcome append_existing_record(const SystemCalls& calls, const char* path,
+                                     const unsigned char* data, std::size_t size,
+                                     std::uint64_t limit, unsigned char separator);
+
+// The most bytes one append takes.
+constexpr std::size_t kLargestAppend = 4095;
 
 // Renames the file `from` to `to`, which must not exist, under the lock
 // that append_record takes (POSIX: shared, which is enough to keep the

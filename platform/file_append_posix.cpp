@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kLargestRecord = 4096;
+constexpr std::size_t kLargestRecord = kLargestAppend + 1;
 constexpr int kClaimRaces = 8;  // files moved away under one append, at most
 // A link planted at the name would send the bytes into whatever it points
 // to, and a terminal opened without O_NOCTTY could become ours.
@@ -33,10 +33,12 @@ bool read_last_byte(const SystemCalls& calls, int fd, off_t size, unsigned char&
 // for a file with another hard link: the bytes would land in a file of
 // someone else's too.
 int open_locked(const SystemCalls& calls, const char* path, int flags, bool exclusive,
-                struct stat& info) {
+                struct stat& info, bool& missing) {
+    missing = false;
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
         OpenFailure failure = OpenFailure::None;
         int fd = open_regular_file(calls, path, flags | kNoLink, 0666, failure);
+        missing = failure == OpenFailure::Missing;
         if (fd < 0) return -1;
         if (!wait_for_far_byte(calls, fd, exclusive) || calls.fstat(fd, &info) != 0 ||
             info.st_nlink > 1) {
@@ -61,14 +63,14 @@ bool write_all(const SystemCalls& calls, int fd, const unsigned char* data, std:
 }
 
 // A torn head left at the end would be read glued to the record before it.
-void cut_back(const SystemCalls& calls, int fd, const char* path, off_t size) {
+void cut_back(const SystemCalls& calls, int fd, const char* path, off_t size, bool made) {
     int status = 0;
     do {
         status = calls.ftruncate(fd, size);
     } while (status != 0 && errno == EINTR);
     (void)calls.fsync(fd);
-    // A file this call made leaves nothing behind.
-    if (size == 0) (void)calls.unlink(path);
+    // A file this call made leaves nothing behind; one that was there stays.
+    if (made) (void)calls.unlink(path);
 }
 
 bool rename_to_new_name(const SystemCalls& calls, const char* from, const char* to) {
@@ -81,19 +83,15 @@ bool rename_to_new_name(const SystemCalls& calls, const char* from, const char* 
     return true;
 }
 
-}  // namespace
-
-AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
-                            std::uint64_t limit, unsigned char separator) {
-    return append_record(system_calls(), path, data, size, limit, separator);
-}
-
-AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
-                            std::size_t size, std::uint64_t limit, unsigned char separator) {
+AppendOutcome append_to(const SystemCalls& calls, const char* path, const unsigned char* data,
+                        std::size_t size, std::uint64_t limit, unsigned char separator,
+                        bool create) {
     if (size == 0 || size >= kLargestRecord) return AppendOutcome::Failed;
     struct stat info;
-    int fd = open_locked(calls, path, O_RDWR | O_APPEND | O_CREAT, true, info);
-    if (fd < 0) return AppendOutcome::Failed;
+    bool missing = false;
+    int fd =
+        open_locked(calls, path, O_RDWR | O_APPEND | (create ? O_CREAT : 0), true, info, missing);
+    if (fd < 0) return missing ? AppendOutcome::Missing : AppendOutcome::Failed;
     off_t old_size = info.st_size;
     unsigned char last = separator;
     if (old_size > 0 && !read_last_byte(calls, fd, old_size, last)) {
@@ -110,11 +108,29 @@ AppendOutcome append_record(const SystemCalls& calls, const char* path, const un
         return AppendOutcome::TooLarge;
     }
     bool ok = write_all(calls, fd, record, length) && calls.fsync(fd) == 0;
-    if (!ok) cut_back(calls, fd, path, old_size);
+    if (!ok) cut_back(calls, fd, path, old_size, create && old_size == 0);
     // Once synced, the record is in: a failing close changes nothing.
     calls.close(fd);
     if (ok && old_size == 0) sync_directory_of(calls, path);
     return ok ? AppendOutcome::Appended : AppendOutcome::Failed;
+}
+
+}  // namespace
+
+AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
+                            std::uint64_t limit, unsigned char separator) {
+    return append_record(system_calls(), path, data, size, limit, separator);
+}
+
+AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
+                            std::size_t size, std::uint64_t limit, unsigned char separator) {
+    return append_to(calls, path, data, size, limit, separator, true);
+}
+
+AppendOutcome append_existing_record(const SystemCalls& calls, const char* path,
+                                     const unsigned char* data, std::size_t size,
+                                     std::uint64_t limit, unsigned char separator) {
+    return append_to(calls, path, data, size, limit, separator, false);
 }
 
 bool claim_file(const char* from, const char* to) {
@@ -123,7 +139,8 @@ bool claim_file(const char* from, const char* to) {
 
 bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
     struct stat info;
-    int fd = open_locked(calls, from, O_RDONLY, false, info);
+    bool missing = false;
+    int fd = open_locked(calls, from, O_RDONLY, false, info, missing);
     if (fd < 0) return false;
     bool claimed = rename_to_new_name(calls, from, to);
     calls.close(fd);

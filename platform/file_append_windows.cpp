@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kLargestRecord = 4096;
+constexpr std::size_t kLargestRecord = kLargestAppend + 1;
 constexpr int kClaimRaces = 8;  // files moved away under one append, at most
 // The name itself is opened, never what a link or junction there points to.
 constexpr DWORD kNoLink = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
@@ -31,10 +31,15 @@ bool refused(const BY_HANDLE_FILE_INFORMATION& info) {
 // byte: a reader of the file is never locked out, as it would be from locked
 // bytes it reads. `info` gets its state under the lock.
 HANDLE open_locked(const SystemCalls& calls, const wchar_t* path, DWORD access, DWORD disposition,
-                   BY_HANDLE_FILE_INFORMATION& info) {
+                   BY_HANDLE_FILE_INFORMATION& info, bool& missing) {
+    missing = false;
     for (int attempt = 0; attempt < kClaimRaces; ++attempt) {
         HANDLE file = calls.create_file(path, access, kShareAll, disposition, kNoLink);
-        if (file == INVALID_HANDLE_VALUE) return file;
+        if (file == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            return file;
+        }
         if (calls.get_file_type(file) != FILE_TYPE_DISK) {
             calls.close_handle(file);
             return INVALID_HANDLE_VALUE;
@@ -84,28 +89,26 @@ bool write_at(const SystemCalls& calls, HANDLE file, LONGLONG offset, const unsi
 }
 
 // A torn head left at the end would be read glued to the record before it.
-void cut_back(const SystemCalls& calls, HANDLE file, const wchar_t* path, LONGLONG size) {
+void cut_back(const SystemCalls& calls, HANDLE file, const wchar_t* path, LONGLONG size,
+              bool made) {
     if (seek_to(calls, file, size)) calls.set_end_of_file(file);
     calls.flush_file_buffers(file);
-    // A file this call made leaves nothing behind.
-    if (size == 0) calls.delete_file(path);
+    // A file this call made leaves nothing behind; one that was there stays.
+    if (made) calls.delete_file(path);
 }
 
-}  // namespace
-
-AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
-                            std::uint64_t limit, unsigned char separator) {
-    return append_record(system_calls(), path, data, size, limit, separator);
-}
-
-AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
-                            std::size_t size, std::uint64_t limit, unsigned char separator) {
+AppendOutcome append_to(const SystemCalls& calls, const char* path, const unsigned char* data,
+                        std::size_t size, std::uint64_t limit, unsigned char separator,
+                        bool create) {
     wchar_t wide[kPathCapacity];
     if (size == 0 || size >= kLargestRecord || !utf8_to_wide(path, wide, kPathCapacity))
         return AppendOutcome::Failed;
     BY_HANDLE_FILE_INFORMATION info;
-    HANDLE file = open_locked(calls, wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, info);
-    if (file == INVALID_HANDLE_VALUE) return AppendOutcome::Failed;
+    bool missing = false;
+    HANDLE file = open_locked(calls, wide, GENERIC_READ | GENERIC_WRITE,
+                              create ? OPEN_ALWAYS : OPEN_EXISTING, info, missing);
+    if (file == INVALID_HANDLE_VALUE)
+        return missing ? AppendOutcome::Missing : AppendOutcome::Failed;
     LONGLONG old_size = static_cast<LONGLONG>((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) |
                                               info.nFileSizeLow);
     unsigned char last = separator;
@@ -123,10 +126,28 @@ AppendOutcome append_record(const SystemCalls& calls, const char* path, const un
         return AppendOutcome::TooLarge;
     }
     bool ok = write_at(calls, file, old_size, record, length) && calls.flush_file_buffers(file);
-    if (!ok) cut_back(calls, file, wide, old_size);
+    if (!ok) cut_back(calls, file, wide, old_size, create && old_size == 0);
     // Once flushed, the record is in: a failing close changes nothing.
     close_locked(calls, file);
     return ok ? AppendOutcome::Appended : AppendOutcome::Failed;
+}
+
+}  // namespace
+
+AppendOutcome append_record(const char* path, const unsigned char* data, std::size_t size,
+                            std::uint64_t limit, unsigned char separator) {
+    return append_record(system_calls(), path, data, size, limit, separator);
+}
+
+AppendOutcome append_record(const SystemCalls& calls, const char* path, const unsigned char* data,
+                            std::size_t size, std::uint64_t limit, unsigned char separator) {
+    return append_to(calls, path, data, size, limit, separator, true);
+}
+
+AppendOutcome append_existing_record(const SystemCalls& calls, const char* path,
+                                     const unsigned char* data, std::size_t size,
+                                     std::uint64_t limit, unsigned char separator) {
+    return append_to(calls, path, data, size, limit, separator, false);
 }
 
 bool claim_file(const char* from, const char* to) {
@@ -139,7 +160,8 @@ bool claim_file(const SystemCalls& calls, const char* from, const char* to) {
     if (!utf8_to_wide(from, wide_from, kPathCapacity) || !utf8_to_wide(to, wide_to, kPathCapacity))
         return false;
     BY_HANDLE_FILE_INFORMATION info;
-    HANDLE file = open_locked(calls, wide_from, GENERIC_READ, OPEN_EXISTING, info);
+    bool missing = false;
+    HANDLE file = open_locked(calls, wide_from, GENERIC_READ, OPEN_EXISTING, info, missing);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool claimed = calls.move_file(wide_from, wide_to, MOVEFILE_WRITE_THROUGH) != 0;
     close_locked(calls, file);

@@ -43,15 +43,6 @@ LockTry flock_exclusive(const SystemCalls& calls, int fd) {
     }
 }
 
-// A lock file that we have just made gets the file's permission bits and
-// group, whatever the umask, so that every user of a shared ranking can
-// open it. Where that is not allowed the lock file still works for us.
-void share_like(const SystemCalls& calls, int fd, const struct stat* file) {
-    if (file == nullptr) return;
-    (void)calls.fchown(fd, static_cast<uid_t>(-1), file->st_gid);
-    (void)calls.fchmod(fd, file->st_mode & 0666);
-}
-
 int as_fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
@@ -90,13 +81,8 @@ std::intptr_t open_lock_file(const SystemCalls& calls, const char* path, const N
     read_only = false;
     const struct stat* info = file != nullptr ? &file->info : nullptr;
     OpenFailure failure = OpenFailure::None;
-    mode_t mode = info != nullptr ? 0600 : 0666;
-    int fd =
-        open_regular_file(calls, lock_path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, failure);
-    if (fd >= 0) {
-        share_like(calls, fd, info);
-        return fd;
-    }
+    int fd = create_regular_file_like(calls, lock_path, info, failure);
+    if (fd >= 0) return fd;
     if (errno != EEXIST) return kNoHandle;
     fd = open_regular_file(calls, lock_path, O_RDWR | O_NOFOLLOW, 0, failure);
     if (fd >= 0 || failure != OpenFailure::Refused || errno != EACCES) return fd;

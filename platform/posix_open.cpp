@@ -36,6 +36,17 @@ int open_regular_file(const SystemCalls& calls, const char* path, int flags, mod
     return fd;
 }
 
+int create_regular_file_like(const SystemCalls& calls, const char* path, const struct stat* like,
+                             OpenFailure& failure) {
+    mode_t mode = like != nullptr ? 0600 : 0666;
+    int fd = open_regular_file(calls, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, failure);
+    if (fd < 0 || like == nullptr) return fd;
+    // Where the group or the bits may not be set, the file still works for us.
+    (void)calls.fchown(fd, static_cast<uid_t>(-1), like->st_gid);
+    (void)calls.fchmod(fd, like->st_mode & 0666);
+    return fd;
+}
+
 void sync_directory_of(const SystemCalls& calls, const char* path) {
     char directory[kPathCapacity];
     if (!directory_of(path, directory)) return;

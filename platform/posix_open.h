@@ -18,6 +18,14 @@ int open_regular_file(const char* path, int flags, mode_t mode, OpenFailure& fai
 int open_regular_file(const SystemCalls& calls, const char* path, int flags, mode_t mode,
                       OpenFailure& failure);
 
+// Creates the file `path`, which must not exist (a link there, even a
+// dangling one, counts), for reading and writing: with the permission bits
+// of `like` and, where the user may, its group, whatever the umask, so that
+// every user of a shared file can open it; with 0666 less the umask when
+// `like` is null. -1 on failure, with errno EEXIST when something is there.
+int create_regular_file_like(const SystemCalls& calls, const char* path, const struct stat* like,
+                             OpenFailure& failure);
+
 // Syncs the directory that holds `path`, through `calls`: a rename or a
 // removal there is durable only then. A failure is ignored: the bytes
 // themselves are already safe, and nothing else would be done otherwise.

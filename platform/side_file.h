@@ -32,6 +32,20 @@ SideFile read_side_file(const SystemCalls& calls, const char* path, std::uint64_
                         std::vector<unsigned char>& bytes);
 SideFile read_side_file(const char* path, std::uint64_t limit, std::vector<unsigned char>& bytes);
 
+enum class SideFileCreation {
+    Created,
+    Exists,  // something is at the name already, a link or a directory too: left alone
+    Failed,
+};
+
+// Creates an empty side file at `path`, which must be free, as the lock file
+// is made (see file_lock_open): POSIX gives it the permission bits of the
+// file at `like` (rkg.s, followed where it is a link) and, where the user
+// may, its group, whatever the umask; 0666 less the umask where `like` is no
+// regular file. Nothing at the name is ever replaced or followed. The new
+// name is made durable.
+SideFileCreation create_side_file(const SystemCalls& calls, const char* path, const char* like);
+
 // Removes the name `path`, whatever it is but a directory (a link goes, not
 // its target), and makes that durable. True when nothing is at the name
 // afterwards; false when something still is.

@@ -81,3 +81,19 @@ bool remove_side_file(const SystemCalls& calls, const char* path) {
 bool remove_side_file(const char* path) {
     return remove_side_file(system_calls(), path);
 }
+
+SideFileCreation create_side_file(const SystemCalls& calls, const char* path, const char* like) {
+    struct stat info;
+    bool alike = calls.stat(like, &info) == 0 && S_ISREG(info.st_mode);
+    OpenFailure failure = OpenFailure::None;
+    int fd = create_regular_file_like(calls, path, alike ? &info : nullptr, failure);
+    if (fd < 0) return errno == EEXIST ? SideFileCreation::Exists : SideFileCreation::Failed;
+    bool synced = calls.fsync(fd) == 0;
+    calls.close(fd);
+    if (!synced) {
+        (void)calls.unlink(path);
+        return SideFileCreation::Failed;
+    }
+    sync_directory_of(calls, path);
+    return SideFileCreation::Created;
+}

@@ -133,3 +133,25 @@ bool remove_side_file(const SystemCalls& calls, const char* path) {
 bool remove_side_file(const char* path) {
     return remove_side_file(system_calls(), path);
 }
+
+// Windows gives a new file the directory's permissions, as the lock file gets.
+SideFileCreation create_side_file(const SystemCalls& calls, const char* path, const char* like) {
+    (void)like;
+    wchar_t wide[kPathCapacity];
+    if (!wide_path(path, wide)) return SideFileCreation::Failed;
+    HANDLE file = calls.create_file(wide, GENERIC_READ | GENERIC_WRITE, kShareAll, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | kNoFollow);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                   ? SideFileCreation::Exists
+                   : SideFileCreation::Failed;
+    }
+    bool flushed = calls.flush_file_buffers(file) != 0;
+    calls.close_handle(file);
+    if (!flushed) {
+        (void)remove_side_file(calls, path);
+        return SideFileCreation::Failed;
+    }
+    return SideFileCreation::Created;
+}

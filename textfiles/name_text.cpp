@@ -12,32 +12,47 @@ constexpr char32_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void append_utf8(std::string& out, char32_t c) {
-    auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
+// A buffer that takes what fits and drops the rest.
+struct TextOut {
+    char* data;
+    std::size_t capacity;  // the NUL's byte included
+    std::size_t size;
+};
+
+void put(TextOut& out, char32_t byte) {
+    if (out.size + 1 < out.capacity) out.data[out.size++] = static_cast<char>(byte);
+}
+
+void append_utf8(TextOut& out, char32_t c) {
     if (c < 0x80) {
-        put(c);
+        put(out, c);
     } else if (c < 0x800) {
-        put(0xC0 | (c >> 6));
-        put(0x80 | (c & 0x3F));
+        put(out, 0xC0 | (c >> 6));
+        put(out, 0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        put(0xE0 | (c >> 12));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
+        put(out, 0xE0 | (c >> 12));
+        put(out, 0x80 | ((c >> 6) & 0x3F));
+        put(out, 0x80 | (c & 0x3F));
     } else {
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
+        put(out, 0xF0 | (c >> 18));
+        put(out, 0x80 | ((c >> 12) & 0x3F));
+        put(out, 0x80 | ((c >> 6) & 0x3F));
+        put(out, 0x80 | (c & 0x3F));
     }
+}
+
+void put_bytes(TextOut& out, const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        put(out, static_cast<unsigned char>(bytes[i]));
 }
 
 bool is_continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// Decodes the sequence at `s` into `c` and returns its length; 0 when it is
-// no valid UTF-8 (overlong, a surrogate, above U+10FFFF, cut short). A NUL is
-// no continuation byte, so a cut sequence never reads past the name.
+}  // namespace
+
+// A NUL is no continuation byte, so a cut sequence never reads past the name.
 int decode_utf8(const unsigned char* s, char32_t& c) {
     c = s[0];
     if (c < 0x80) return 1;
@@ -59,6 +74,8 @@ int decode_utf8(const unsigned char* s, char32_t& c) {
     if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return length;
 }
+
+namespace {
 
 // The length of the valid UTF-8 that `s` begins with: up to its end, or to
 // the first byte that begins no valid sequence.
@@ -124,18 +141,49 @@ bool name_is_utf8(const char* name) {
     return bytes[valid_utf8_length(bytes)] == '\0';
 }
 
-std::string name_to_utf8(const char* name, std::size_t field_size) {
+std::size_t name_to_utf8(const char* name, std::size_t field_size, char* out,
+                         std::size_t capacity) {
+    if (capacity == 0) return 0;
+    TextOut text = {out, capacity, 0};
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     std::size_t valid = valid_utf8_length(bytes);
-    if (bytes[valid] == '\0') return name;
-    // Only a name the cut made as long as its field can end mid-character:
-    // a shorter one that does is more likely Windows-1252 ("Jos\xE9").
-    if (field_size > 0 && std::strlen(name) == field_size - 1 && is_cut_sequence(bytes + valid))
-        return std::string(name, valid) + "\xEF\xBF\xBD";
-    std::string out;
-    for (; *bytes != '\0'; ++bytes)
-        append_utf8(out, windows_1252(*bytes));
+    if (bytes[valid] == '\0') {
+        put_bytes(text, name, valid);
+    } else if (field_size > 0 && std::strlen(name) == field_size - 1 &&
+               is_cut_sequence(bytes + valid)) {
+        // Only a name the cut made as long as its field can end mid-character:
+        // a shorter one that does is more likely Windows-1252 ("Jos\xE9").
+        put_bytes(text, name, valid);
+        put_bytes(text, "\xEF\xBF\xBD", 3);
+    } else {
+        for (; *bytes != '\0'; ++bytes)
+            append_utf8(text, windows_1252(*bytes));
+    }
+    out[text.size] = '\0';
+    return text.size;
+}
+
+std::string name_to_utf8(const char* name, std::size_t field_size) {
+    // Three bytes a byte at most (U+20AC), and a U+FFFD.
+    std::string out(3 * std::strlen(name) + 4, '\0');
+    out.resize(name_to_utf8(name, field_size, &out[0], out.size()));
     return out;
+}
+
+void name_bytes_hex(const char* name, char* out) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
+        *out++ = kDigits[*p >> 4];
+        *out++ = kDigits[*p & 0x0F];
+    }
+    *out = '\0';
+}
+
+std::string name_bytes_hex(const char* name) {
+    std::string hex(2 * std::strlen(name) + 1, '\0');
+    name_bytes_hex(name, &hex[0]);
+    hex.pop_back();
+    return hex;
 }
 
 std::string name_for_line(const char* name, std::size_t field_size) {

@@ -364,16 +364,6 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
 
 }  // namespace
 
-std::string name_bytes_hex(const char* name) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
-        hex.push_back(kDigits[*p >> 4]);
-        hex.push_back(kDigits[*p & 0x0F]);
-    }
-    return hex;
-}
-
 bool ranking_from_json(const std::string& text, RankingState& state,
                        std::vector<std::string>& problems) {
     problems.clear();

@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "core/ranking_state.h"
-
-// A name that is not valid UTF-8 is shown as text (see name_to_utf8), which
-// cannot say which bytes it was; its exact bytes go beside it under this
-// suffix ("name_bytes", "player_bytes"), two upper-case hex digits a byte.
-constexpr const char* kBytesKeySuffix = "_bytes";
+#include "textfiles/name_text.h"  // kBytesKeySuffix, name_bytes_hex
 
 // The largest document import reads. The largest ranking's show --json, every
 // name at full length, as many bytes as can be written \u00XX and its _bytes
 // beside it, takes under 8 MiB; the rest is room for a document re-indented.
 constexpr std::size_t kMaxImportSize = 16 * 1024 * 1024;
-
-// The name's bytes in hex, as the "_bytes" keys hold them.
-std::string name_bytes_hex(const char* name);
 
 // Fills both tables of `state` from `text`, a document in the form of
 // ranking_json. Every key is checked: a name must be one that rkg.s keeps as

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "platform/file_append.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
@@ -547,6 +548,133 @@ INSTANTIATE_TEST_SUITE_P(Pending, PendingFaults,
                          ::testing::Values(PendingScenario::AppendToRecords,
                                            PendingScenario::AppendToNone, PendingScenario::Claim),
                          [](const ::testing::TestParamInfo<PendingScenario>& run) {
+                             return std::string(name_of(run.param));
+                         });
+
+// The history beside rkg.s: a line appended, with a rotation first, and
+// the rotation that a kill cut short finished by the next append. At every
+// call the old lines are whole in rkg.s.history or rkg.s.history.1, the new
+// line is there whole or not at all (never for an append that failed), and
+// the next append, with every call real, goes in.
+enum class HistoryScenario {
+    Append,          // a line after those there
+    Rotate,          // the file full: moved to .1, the line in a new one
+    FinishRotation,  // a kill left the new file at .next: moved in, then the line
+};
+
+const char* name_of(HistoryScenario scenario) {
+    switch (scenario) {
+        case HistoryScenario::Append:
+            return "Append";
+        case HistoryScenario::Rotate:
+            return "Rotate";
+        case HistoryScenario::FinishRotation:
+            return "FinishRotation";
+    }
+    return "?";
+}
+
+void PrintTo(HistoryScenario scenario, std::ostream* out) {
+    *out << name_of(scenario);
+}
+
+HistoryRecord history_line_record(std::int32_t score) {
+    HistoryRecord record = history_record(HistoryChange::Result, "2026-12-21T10:15:00Z", "ranking");
+    copy_name(record.result.category, kCategoryNameSize, "Facil");
+    copy_name(record.result.winner, kPlayerNameSize, "Ana");
+    record.result.score = score;
+    record.result.outcome = InsertionOutcome::Enters;
+    record.result.rank = 1;
+    set_history_ranking(record, data_of(kNew), kNew.size());
+    return record;
+}
+
+std::string history_text(std::int32_t score) {
+    char line[kHistoryLineCapacity];
+    return std::string(line, format_history_line(history_line_record(score), line, sizeof line));
+}
+
+class HistoryFaults : public ::testing::TestWithParam<HistoryScenario> {
+   protected:
+    void SetUp() override {
+        directory = fresh_folder();
+        path = directory + "/rkg.s";
+        history = path + ".history";
+        old = history + ".1";
+        next = history + ".next";
+        lines = history_text(1) + history_text(2) + history_text(3);
+        line = history_text(4);
+        // Three lines fill it: the next one rotates, two new ones do not.
+        limit = GetParam() == HistoryScenario::Append ? kPendingLimit : lines.size();
+    }
+    void TearDown() override { remove_folder(directory); }
+    void seed() {
+        empty_folder(directory);
+        write_file(path, kNew);
+        if (GetParam() == HistoryScenario::FinishRotation) {
+            write_file(old, lines);
+            write_file(next, "");
+        } else {
+            write_file(history, lines);
+            write_file(old, "older\n");
+        }
+    }
+    bool act(const SystemCalls& calls) const {
+        return append_history_line(calls, path.c_str(), history_line_record(4), limit).outcome ==
+               HistoryOutcome::Appended;
+    }
+    std::string directory, path, history, old, next, lines, line;
+    std::uint64_t limit = 0;
+};
+
+TEST_P(HistoryFaults, EveryCallFailedOrKilledLosesNoOldLineAndWritesTheNewOneWholeOrNot) {
+    auto action = [this](const SystemCalls& calls) { return act(calls); };
+    seed();
+    ASSERT_EQ(run_calls(0, false, action), Outcome::Succeeded);
+    int total = g_calls;
+    ASSERT_GT(total, 3);
+    const std::string missing = "(missing)";
+    auto text_of = [&](const std::string& name) {
+        std::string bytes;
+        return read_file(name, bytes) ? bytes : missing;
+    };
+    bool appending = GetParam() == HistoryScenario::Append;
+    for (int n = 1; n <= total; ++n) {
+        for (bool kill : {false, true}) {
+            seed();
+            Outcome outcome = run_calls(n, kill, action);
+            std::string h = text_of(history);
+            std::string o = text_of(old);
+            std::string x = text_of(next);
+            std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
+                               (kill ? " killed the append" : " failed") + "; history '" + h +
+                               "', .1 '" + o + "', .next '" + x + "'";
+            bool done = appending ? h == lines + line && o == "older\n" : h == line && o == lines;
+            bool undone = appending ? h == lines && o == "older\n"
+                                    : (h == lines && (o == "older\n" || o == missing)) ||
+                                          (o == lines && (h == missing || h == "") &&
+                                           (x == "" || x == missing));
+            if (outcome == Outcome::Succeeded) {
+                EXPECT_TRUE(done) << what << ", the append succeeded";
+            } else if (outcome == Outcome::Failed) {
+                EXPECT_TRUE(undone) << what << ", the append failed";
+            } else {
+                EXPECT_TRUE(done || undone) << what;
+            }
+            // The next append goes in: the keeping never stops by itself.
+            std::string before = h == missing || (!appending && h == lines) ? "" : h;
+            ASSERT_TRUE(act(real())) << what;
+            EXPECT_EQ(text_of(history), before + line) << what << "; then the next append";
+            EXPECT_EQ(text_of(old), appending ? "older\n" : lines) << what;
+            EXPECT_EQ(text_of(next), missing) << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(History, HistoryFaults,
+                         ::testing::Values(HistoryScenario::Append, HistoryScenario::Rotate,
+                                           HistoryScenario::FinishRotation),
+                         [](const ::testing::TestParamInfo<HistoryScenario>& run) {
                              return std::string(name_of(run.param));
                          });
 

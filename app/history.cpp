@@ -1,0 +1,188 @@
+#include "app/history.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/journals.h"
+#include "platform/file_append.h"
+
+namespace {
+
+constexpr unsigned char kLineEnd = '\n';
+constexpr int kStoppedNameTries = 9;
+
+struct HistoryPaths {
+    char history[kPathCapacity];
+    char old[kPathCapacity];
+    char next[kPathCapacity];
+};
+
+bool history_paths_of(const SystemCalls& calls, const char* ranking_path, HistoryPaths& paths) {
+    return path_beside_target(calls, ranking_path, kHistorySuffix, paths.history) &&
+           path_beside_target(calls, ranking_path, kHistoryOldSuffix, paths.old) &&
+           path_beside_target(calls, ranking_path, kHistoryNextSuffix, paths.next);
+}
+
+bool is_refused(SideFile found) {
+    return found == SideFile::Link || found == SideFile::NotRegular ||
+           found == SideFile::HardLinked;
+}
+
+HistoryAppend outcome(HistoryOutcome kind, SideFile found = SideFile::Regular) {
+    return {kind, found, false};
+}
+
+// Moves the full file to .1 behind a new empty one, made before either move.
+bool rotate(const SystemCalls& calls, const char* ranking_path, const HistoryPaths& paths) {
+    if (!remove_side_file(calls, paths.next)) return false;
+    if (create_side_file(calls, paths.next, ranking_path) != SideFileCreation::Created)
+        return false;
+    if (!remove_side_file(calls, paths.old) || !claim_file(calls, paths.history, paths.old)) {
+        (void)remove_side_file(calls, paths.next);
+        return false;
+    }
+    return claim_file(calls, paths.next, paths.history);
+}
+
+// A rotation cut short between its moves left the new file at .next.
+bool finish_rotation(const SystemCalls& calls, const HistoryPaths& paths) {
+    return look_at_side_file(calls, paths.next) == SideFile::Regular &&
+           claim_file(calls, paths.next, paths.history);
+}
+
+AppendOutcome append_line(const SystemCalls& calls, const HistoryPaths& paths, const char* line,
+                          std::size_t size, std::uint64_t limit) {
+    return append_existing_record(
+        calls, paths.history, reinterpret_cast<const unsigned char*>(line), size, limit, kLineEnd);
+}
+
+// Why the file at `path` took no line.
+HistoryAppend failure_at(const SystemCalls& calls, const char* path) {
+    SideFile found = look_at_side_file(calls, path);
+    return is_refused(found) ? outcome(HistoryOutcome::NotAFile, found)
+                             : outcome(HistoryOutcome::Failed);
+}
+
+// "2026-12-21T10:15:00Z" as "2026-12-21T101500Z".
+void stopped_suffix(const char* time, int attempt, char* out, std::size_t capacity) {
+    char compact[kUtcTimeSize];
+    std::size_t n = 0;
+    for (const char* p = time; *p != '\0' && n + 1 < sizeof compact; ++p) {
+        if (*p != ':') compact[n++] = *p;
+    }
+    compact[n] = '\0';
+    if (attempt == 1) {
+        std::snprintf(out, capacity, "%s%s", kHistoryStoppedSuffix, compact);
+    } else {
+        std::snprintf(out, capacity, "%s%s-%d", kHistoryStoppedSuffix, compact, attempt);
+    }
+}
+
+}  // namespace
+
+bool history_path_beside(const char* ranking_path, char (&out)[kPathCapacity]) {
+    return path_beside_target(ranking_path, kHistorySuffix, out);
+}
+
+HistoryRecord history_record_now(HistoryChange change, const char* by, WallClock clock) {
+    char time[kUtcTimeSize];
+    utc_time_text(clock(), time);
+    return history_record(change, time, by);
+}
+
+void set_history_ranking(HistoryRecord& record, const unsigned char* data, std::size_t size) {
+    record.fnv1a64 = fnv1a64(data, size);
+    record.size = size;
+}
+
+HistoryAppend append_history_line(const char* ranking_path, const HistoryRecord& record) {
+    return append_history_line(system_calls(), ranking_path, record);
+}
+
+HistoryAppend append_history_line(const SystemCalls& calls, const char* ranking_path,
+                                  const HistoryRecord& record, std::uint64_t rotate_at) {
+    HistoryPaths paths;
+    if (!history_paths_of(calls, ranking_path, paths)) return outcome(HistoryOutcome::Failed);
+    char line[kHistoryLineCapacity];
+    std::size_t size = format_history_line(record, line, sizeof line);
+    if (size == 0) return outcome(HistoryOutcome::Failed);
+    AppendOutcome appended = append_line(calls, paths, line, size, rotate_at);
+    if (appended == AppendOutcome::Missing && finish_rotation(calls, paths))
+        appended = append_line(calls, paths, line, size, rotate_at);
+    bool rotated = false;
+    if (appended == AppendOutcome::TooLarge) {
+        if (!rotate(calls, ranking_path, paths)) return failure_at(calls, paths.history);
+        rotated = true;
+        appended = append_line(calls, paths, line, size, rotate_at);
+    }
+    HistoryAppend result = outcome(HistoryOutcome::Appended);
+    switch (appended) {
+        case AppendOutcome::Appended:
+            break;
+        case AppendOutcome::Missing:
+            result = outcome(HistoryOutcome::Off);
+            break;
+        case AppendOutcome::TooLarge:  // one line longer than a whole file may be
+            result = outcome(HistoryOutcome::Failed);
+            break;
+        case AppendOutcome::Failed:
+            result = failure_at(calls, paths.history);
+            break;
+    }
+    result.rotated = rotated;
+    return result;
+}
+
+HistoryStart start_history(const SystemCalls& calls, const char* ranking_path,
+                           const HistoryRecord& first) {
+    HistoryPaths paths;
+    if (!history_paths_of(calls, ranking_path, paths)) return HistoryStart::Failed;
+    char line[kHistoryLineCapacity];
+    std::size_t size = format_history_line(first, line, sizeof line);
+    if (size == 0) return HistoryStart::Failed;
+    switch (create_side_file(calls, paths.history, ranking_path)) {
+        case SideFileCreation::Created:
+            break;
+        case SideFileCreation::Exists: {
+            SideFile found = look_at_side_file(calls, paths.history);
+            return found == SideFile::Regular ? HistoryStart::AlreadyOn : HistoryStart::NotAFile;
+        }
+        case SideFileCreation::Failed:
+            return HistoryStart::Failed;
+    }
+    // A new start never revives the file of an old rotation cut short.
+    (void)remove_side_file(calls, paths.next);
+    if (append_line(calls, paths, line, size, kHistoryRotateBytes) == AppendOutcome::Appended)
+        return HistoryStart::Started;
+    (void)remove_side_file(calls, paths.history);
+    return HistoryStart::Failed;
+}
+
+HistoryStop stop_history(const SystemCalls& calls, const char* ranking_path,
+                         const HistoryRecord& last, char (&kept)[kPathCapacity]) {
+    kept[0] = '\0';
+    HistoryPaths paths;
+    if (!history_paths_of(calls, ranking_path, paths)) return HistoryStop::Failed;
+    SideFile found = look_at_side_file(calls, paths.history);
+    if (found == SideFile::Missing) {
+        // A rotation cut short is no history to revive after a stop.
+        (void)remove_side_file(calls, paths.next);
+        return HistoryStop::AlreadyOff;
+    }
+    if (is_refused(found)) return HistoryStop::NotAFile;
+    if (found != SideFile::Regular) return HistoryStop::Failed;
+    // The last line is told but not needed: a full disk must not stop a stop.
+    (void)append_history_line(calls, ranking_path, last);
+    for (int attempt = 1; attempt <= kStoppedNameTries; ++attempt) {
+        char suffix[64];
+        stopped_suffix(last.time, attempt, suffix, sizeof suffix);
+        char to[kPathCapacity];
+        if (!path_beside_target(calls, ranking_path, suffix, to)) return HistoryStop::Failed;
+        if (look_at_side_file(calls, to) != SideFile::Missing) continue;
+        if (!claim_file(calls, paths.history, to)) return HistoryStop::Failed;
+        (void)remove_side_file(calls, paths.next);
+        std::memcpy(kept, to, sizeof kept);
+        return HistoryStop::Stopped;
+    }
+    return HistoryStop::Failed;
+}
