@@ -1,9 +1,11 @@
 #include "app/history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "app/journals.h"
+#include "app/ranking_edit.h"
 #include "platform/file_append.h"
 
 namespace {
@@ -131,6 +133,95 @@ HistoryAppend append_history_line(const SystemCalls& calls, const char* ranking_
     }
     result.rotated = rotated;
     return result;
+}
+
+HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranking_path,
+                                     const unsigned char* found, std::size_t size) {
+    HistoryKeeping keeping = {false, false, false, 0, 0};
+    char path[kPathCapacity];
+    if (!path_beside_target(calls, ranking_path, kHistorySuffix, path) ||
+        look_at_side_file(calls, path) == SideFile::Missing)
+        return keeping;
+    // Anything else at the name is refused by the append, which says so.
+    keeping.on = true;
+    char missed[kPathCapacity];
+    keeping.lines_missing = path_beside_target(calls, ranking_path, kHistoryMissedSuffix, missed) &&
+                            look_at_side_file(calls, missed) != SideFile::Missing;
+    if (found != nullptr) {
+        keeping.has_before = true;
+        keeping.before_fnv1a64 = fnv1a64(found, size);
+        keeping.before_size = size;
+    }
+    return keeping;
+}
+
+HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranking_path) {
+    HistoryKeeping keeping = history_before_change(calls, ranking_path, nullptr, 0);
+    if (!keeping.on) return keeping;
+    std::vector<unsigned char> bytes;
+    OpenFailure failure = OpenFailure::None;
+    if (read_file_bytes(ranking_path, bytes, failure, kLargestRankingBytes))
+        keeping = history_before_change(calls, ranking_path, bytes.data(), bytes.size());
+    return keeping;
+}
+
+HistoryAppend history_after_change(const SystemCalls& calls, const char* ranking_path,
+                                   const HistoryKeeping& keeping, HistoryRecord& record,
+                                   const unsigned char* saved, std::size_t size) {
+    if (!keeping.on) return outcome(HistoryOutcome::Off);
+    set_history_ranking(record, saved, size);
+    record.has_before = keeping.has_before;
+    record.before_fnv1a64 = keeping.before_fnv1a64;
+    record.before_size = keeping.before_size;
+    record.lines_missing = keeping.lines_missing;
+    HistoryAppend appended = append_history_line(calls, ranking_path, record);
+    char missed[kPathCapacity];
+    if (!path_beside_target(calls, ranking_path, kHistoryMissedSuffix, missed)) return appended;
+    if (appended.outcome == HistoryOutcome::Appended && keeping.lines_missing) {
+        (void)remove_side_file(calls, missed);
+    } else if (appended.outcome == HistoryOutcome::Failed) {
+        // Empty: on a full disk a name may still be had where a block is not.
+        (void)create_side_file(calls, missed, ranking_path);
+    }
+    return appended;
+}
+
+HistoryNote history_note(HistoryChange change, const char* by, const std::string* detail) {
+    HistoryNote note;
+    std::memset(&note.edit, 0, sizeof note.edit);
+    note.change = change;
+    note.by = by;
+    note.edit.tables = HistoryTables::None;
+    note.detail = detail;
+    return note;
+}
+
+HistoryRecord history_record_of(const HistoryNote& note) {
+    HistoryRecord record = history_record_now(note.change, note.by, wall_seconds);
+    record.edit = note.edit;
+    if (note.detail == nullptr) return record;
+    const std::string& text = *note.detail;
+    std::size_t start = 0;
+    while (start < text.size() && record.detail_count < kHistoryDetailLines) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t length = std::min(end - start, kHistoryDetailCapacity - 1);
+        char* line = record.detail[record.detail_count++];
+        std::memcpy(line, text.data() + start, length);
+        line[length] = '\0';
+        start = end + 1;
+    }
+    return record;
+}
+
+HistoryAppend history_after_result(const SystemCalls& calls, const char* ranking_path,
+                                   const HistoryKeeping& keeping, const GameResult& result,
+                                   const InsertionPlan& plan, const char* by,
+                                   const unsigned char* saved, std::size_t size) {
+    if (!keeping.on) return outcome(HistoryOutcome::Off);
+    HistoryRecord record = history_record_now(HistoryChange::Result, by, wall_seconds);
+    record.result = history_result(result, plan);
+    return history_after_change(calls, ranking_path, keeping, record, saved, size);
 }
 
 HistoryStart start_history(const SystemCalls& calls, const char* ranking_path,

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/side_file.h"
@@ -26,6 +27,13 @@ constexpr const char* kHistorySuffix = ".history";
 constexpr const char* kHistoryOldSuffix = ".history.1";
 constexpr const char* kHistoryNextSuffix = ".history.next";
 constexpr const char* kHistoryStoppedSuffix = ".history.stopped-";
+// Made, empty, when a line could not be written; the next line says so and
+// removes it.
+constexpr const char* kHistoryMissedSuffix = ".history.missed";
+// What made a change, as a line says: a run, the library, or the tool's
+// "ranking-tool COMMAND".
+constexpr const char* kHistoryByRun = "ranking";
+constexpr const char* kHistoryByLibrary = "library";
 constexpr std::uint64_t kHistoryRotateBytes = 8 * 1024 * 1024;
 
 // The history's path beside rkg.s's target (as the lock file's: see
@@ -61,6 +69,56 @@ HistoryAppend append_history_line(const SystemCalls& calls, const char* ranking_
                                   const HistoryRecord& record,
                                   std::uint64_t rotate_at = kHistoryRotateBytes);
 HistoryAppend append_history_line(const char* ranking_path, const HistoryRecord& record);
+
+// What a change of rkg.s learns of the history before it saves, under the
+// run's lock: whether the history is on, and the rkg.s the change starts
+// from. Costs nothing more than a look at the name when the history is off.
+struct HistoryKeeping {
+    bool on;
+    bool lines_missing;  // rkg.s.history.missed is there
+    bool has_before;
+    std::uint64_t before_fnv1a64;
+    std::uint64_t before_size;
+};
+
+// For a change that has the bytes of rkg.s as it found them (`found`; null
+// when there was no rkg.s).
+HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranking_path,
+                                     const unsigned char* found, std::size_t size);
+// For a change that streamed rkg.s: reads it again when the history is on.
+HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranking_path);
+
+// Once the change is in rkg.s, whose bytes are now `saved`: appends the line
+// of `record` when the history is on, with both fingerprints. A line that
+// cannot be written leaves rkg.s.history.missed, for the next line and for
+// `check` to tell; the change stands either way.
+HistoryAppend history_after_change(const SystemCalls& calls, const char* ranking_path,
+                                   const HistoryKeeping& keeping, HistoryRecord& record,
+                                   const unsigned char* saved, std::size_t size);
+
+// What an edit tells the history of itself.
+struct HistoryNote {
+    HistoryChange change;
+    const char* by;  // "ranking-tool remove", "library"
+    HistoryEdit edit;
+    // what the edit did, "\n"-ended lines as it logs them, read once it ran;
+    // may be null
+    const std::string* detail;
+};
+
+// A note of `change` by `by`, naming nothing.
+HistoryNote history_note(HistoryChange change, const char* by, const std::string* detail);
+
+// The record of `note`, dated now: its first kHistoryDetailLines detail
+// lines, each cut to what a detail line holds.
+HistoryRecord history_record_of(const HistoryNote& note);
+
+// history_after_change for a game's result entered as `plan` says, made by
+// `by` ("ranking", "library"), dated now.
+HistoryAppend history_after_result(const SystemCalls& calls, const char* ranking_path,
+                                   const HistoryKeeping& keeping, const GameResult& result,
+                                   const InsertionPlan& plan, const char* by,
+                                   const unsigned char* saved, std::size_t size);
 
 enum class HistoryStart {
     Started,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/history.h"
 #include "app/run_lock.h"
 #include "platform/file_replace.h"
 #include "platform/side_file.h"
@@ -48,12 +49,20 @@ bool load_for_edit(const EditRequest& request, RankingState& state,
 // rkg.s.bak first: rkg.s is never new while rkg.s.bak is not. rkg.s.edited
 // last: stale, it only makes undo ask for --force.
 EditOutcome keep_and_save(const SideFiles& files, const std::vector<unsigned char>& old_bytes,
-                          const Image& image, FileLock& lock) {
-    if (!replace_side_file(*lock.calls, files.backup, old_bytes.data(), old_bytes.size()))
+                          const Image& image, FileLock& lock, const HistoryNote* note) {
+    const SystemCalls& calls = *lock.calls;
+    HistoryKeeping history = {};
+    if (note != nullptr)
+        history = history_before_change(calls, files.ranking, old_bytes.data(), old_bytes.size());
+    if (!replace_side_file(calls, files.backup, old_bytes.data(), old_bytes.size()))
         return EditOutcome::BackupFailed;
     if (!replace_file_contents(files.ranking, image.bytes, image.size, lock))
         return EditOutcome::SaveFailed;
-    (void)note_saved_ranking(*lock.calls, files, image.bytes, image.size);
+    (void)note_saved_ranking(calls, files, image.bytes, image.size);
+    if (history.on) {
+        HistoryRecord record = history_record_of(*note);
+        (void)history_after_change(calls, files.ranking, history, record, image.bytes, image.size);
+    }
     return EditOutcome::Saved;
 }
 
@@ -89,7 +98,7 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
     } else if (request.dry_run || lock == nullptr) {
         result.outcome = EditOutcome::DryRun;
     } else {
-        result.outcome = keep_and_save(files, old_bytes, image, *lock);
+        result.outcome = keep_and_save(files, old_bytes, image, *lock, request.history);
     }
     return result;
 }
@@ -163,8 +172,13 @@ bool read_backup(const SideFiles& files, const SystemCalls& calls, SwapResult& r
 
 // rkg.s goes to rkg.s.undoing before anything changes, so that whatever
 // stops the swap, both rankings are on disk (see journals.h).
-void swap_files(const SideFiles& files, FileLock& lock, SwapResult& result) {
+void swap_files(const SideFiles& files, FileLock& lock, SwapResult& result,
+                const HistoryNote* note) {
     const SystemCalls& calls = *lock.calls;
+    HistoryKeeping history = {};
+    if (note != nullptr)
+        history = history_before_change(calls, files.ranking, result.ranking.data(),
+                                        result.ranking.size());
     if (!replace_side_file(calls, files.undoing, result.ranking.data(), result.ranking.size())) {
         result.outcome = EditOutcome::JournalFailed;
         return;
@@ -175,6 +189,11 @@ void swap_files(const SideFiles& files, FileLock& lock, SwapResult& result) {
         (void)remove_side_file(calls, files.undoing);
         return;
     }
+    if (history.on) {
+        HistoryRecord record = history_record_of(*note);
+        (void)history_after_change(calls, files.ranking, history, record, result.backup.data(),
+                                   result.backup.size());
+    }
     if (!replace_side_file(calls, files.backup, result.ranking.data(), result.ranking.size())) {
         result.journal_left = true;
         return;
@@ -183,7 +202,8 @@ void swap_files(const SideFiles& files, FileLock& lock, SwapResult& result) {
     if (!remove_side_file(calls, files.undoing)) result.journal_left = true;
 }
 
-void swap_locked(const char* path, bool dry_run, bool force, FileLock* lock, SwapResult& result) {
+void swap_locked(const char* path, bool dry_run, bool force, FileLock* lock, SwapResult& result,
+                 const HistoryNote* note) {
     SideFiles files;
     if (!side_files_of(path, files)) {
         result.outcome = EditOutcome::BackupFailed;
@@ -215,16 +235,17 @@ void swap_locked(const char* path, bool dry_run, bool force, FileLock* lock, Swa
         result.outcome = EditOutcome::DryRun;
         return;
     }
-    swap_files(files, *lock, result);
+    swap_files(files, *lock, result, note);
 }
 
 }  // namespace
 
-SwapResult swap_with_backup(const char* path, bool dry_run, bool force) {
+SwapResult swap_with_backup(const char* path, bool dry_run, bool force,
+                            const HistoryNote* history) {
     SwapResult result = {
         EditOutcome::Saved, OpenFailure::None, SideFile::Missing, {}, false, {}, {}};
     if (dry_run) {
-        swap_locked(path, dry_run, force, nullptr, result);
+        swap_locked(path, dry_run, force, nullptr, result, history);
         return result;
     }
     FileLock lock;
@@ -232,7 +253,7 @@ SwapResult swap_with_backup(const char* path, bool dry_run, bool force) {
         result.outcome = EditOutcome::LockFailed;
         return result;
     }
-    swap_locked(path, dry_run, force, &lock, result);
+    swap_locked(path, dry_run, force, &lock, result, history);
     file_lock_close(lock);
     return result;
 }

@@ -30,6 +30,8 @@ enum class EditOutcome {
     JournalFailed,   // (undo) rkg.s.undoing could not be written: nothing changed
 };
 
+struct HistoryNote;
+
 // Changes `state`, which holds the loaded ranking (two empty tables when the
 // file did not load: `loaded` false). False refuses the edit.
 using EditFunction = bool (*)(RankingState& state, bool loaded, void* context);
@@ -41,6 +43,8 @@ struct EditRequest {
     EditFunction edit;
     void* context;
     std::int64_t lock_wait_milliseconds = kLockWaitMilliseconds;  // see take_run_lock
+    // the line the history gets once the edit is saved (see app/history.h)
+    const HistoryNote* history = nullptr;
 };
 
 struct EditResult {
@@ -56,7 +60,8 @@ struct EditResult {
 // `state`, runs the edit, and unless the edit refused or left the bytes as
 // they were: replaces rkg.s.bak with the bytes read (replace_side_file), then
 // rkg.s with the new ranking (replace_file_contents), then notes the new
-// one's fingerprint in rkg.s.edited. So at any moment each of the two files
+// one's fingerprint in rkg.s.edited, then the line of `request.history` into
+// the history when it is on. So at any moment each of the two files
 // holds either its old or its new bytes, and a run that waits for the lock
 // reads the edited ranking.
 EditResult edit_ranking(const EditRequest& request, RankingState& state);
@@ -83,7 +88,9 @@ struct SwapResult {
 // rkg.s.bak was kept (results that runs entered would leave), unless `force`.
 // Unchanged when settling finished an undo that a kill had cut short: that
 // was the undo asked for.
-SwapResult swap_with_backup(const char* path, bool dry_run, bool force);
+// Once saved, the history gets the line of `history` when it is on.
+SwapResult swap_with_backup(const char* path, bool dry_run, bool force,
+                            const HistoryNote* history = nullptr);
 
 // Reads the whole of the file at `path`, as stored (no text mode), opening it
 // as the loaders do (never blocking). False when it does not open (`failure`

@@ -1,5 +1,6 @@
 #include "app/record.h"
 
+#include "app/history.h"
 #include "app/journals.h"
 #include "app/paths.h"
 #include "app/pending_results.h"
@@ -19,15 +20,19 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
     }
     work.state.result = result;
     outcome.plan = plan_insertion(work.state, result);
+    HistoryKeeping history = history_before_change(*lock.calls, path);
     insert_score(work.state);
     if (!settled) {
         outcome.failure = RecordFailure::Journal;
         return false;
     }
-    if (!save_ranking_in(path, work.state, work.image, sizeof work.image, lock)) {
+    std::size_t saved = 0;
+    if (!save_ranking_in(path, work.state, work.image, sizeof work.image, lock, &saved)) {
         outcome.failure = RecordFailure::Save;
         return false;
     }
+    (void)history_after_result(*lock.calls, path, history, result, outcome.plan, kHistoryByLibrary,
+                               work.image, saved);
     return true;
 }
 

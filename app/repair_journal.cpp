@@ -115,8 +115,12 @@ bool broken_path(const char* ranking_path, int number, char (&out)[kPathCapacity
 
 RepairSave save_repair(const SideFiles& files, FileLock& lock,
                        const std::vector<unsigned char>& old_bytes, const unsigned char* image,
-                       std::size_t size, bool journal, bool set_aside) {
+                       std::size_t size, bool journal, bool set_aside, const HistoryNote* history) {
     RepairSave save = {RepairStep::Done, 0, false};
+    HistoryKeeping keeping = {};
+    if (history != nullptr)
+        keeping =
+            history_before_change(*lock.calls, files.ranking, old_bytes.data(), old_bytes.size());
     if (journal) {
         Fingerprint mark = fingerprint_of(image, size);
         if (!replace_side_file(files.entered, reinterpret_cast<const unsigned char*>(mark.text),
@@ -138,6 +142,10 @@ RepairSave save_repair(const SideFiles& files, FileLock& lock,
         return save;
     }
     (void)note_saved_ranking(*lock.calls, files, image, size);
+    if (keeping.on) {
+        HistoryRecord record = history_record_of(*history);
+        (void)history_after_change(*lock.calls, files.ranking, keeping, record, image, size);
+    }
     return save;
 }
 

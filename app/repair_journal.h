@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/history.h"
 #include "app/journals.h"
 #include "platform/file_lock.h"
 
@@ -33,8 +34,8 @@ enum class ResultsProblem {
 
 struct PendingResults {
     ResultsSource source;
-    bool claimed;      // in rkg.s.entering, to be removed once they are in rkg.s
-    bool entered;      // (dry run) rkg.s.entering's results are in rkg.s already
+    bool claimed;  // in rkg.s.entering, to be removed once they are in rkg.s
+    bool entered;  // (dry run) rkg.s.entering's results are in rkg.s already
     ResultsProblem problem;
     const char* suffix;  // the file the problem is about
     SideFile found;      // what is there, for NotAFile
@@ -72,10 +73,13 @@ struct RepairSave {
 // fingerprint of `image` in rkg.s.entered when results are entered
 // (`journal`), then the old bytes in rkg.s.bak, and with `set_aside` in the
 // first rkg.s.broken name that holds nothing (or already these bytes), then
-// rkg.s, then rkg.s.edited. A failure before rkg.s changed leaves the
-// results claimed for the next repair and removes the fingerprint again.
-RepairSave save_repair(const SideFiles& files, FileLock& lock, const std::vector<unsigned char>& old_bytes,
-                       const unsigned char* image, std::size_t size, bool journal, bool set_aside);
+// rkg.s, then rkg.s.edited, then the line of `history` when the history is
+// on. A failure before rkg.s changed leaves the results claimed for the next
+// repair and removes the fingerprint again.
+RepairSave save_repair(const SideFiles& files, FileLock& lock,
+                       const std::vector<unsigned char>& old_bytes, const unsigned char* image,
+                       std::size_t size, bool journal, bool set_aside,
+                       const HistoryNote* history = nullptr);
 
 // Once rkg.s holds the results: removes rkg.s.entering (when `claimed`) and
 // rkg.s.entered (when `journal`). False, with `left` naming the suffix of

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include "app/history.h"
 #include "app/journals.h"
 #include "app/paths.h"
 #include "app/pending_results.h"
@@ -46,11 +47,18 @@ std::int32_t run_locked_phases(Run& r, FileLock& lock) {
     }
     if (!load_game_result(kGameResultPath, r.state.result, r.trace, r.refusal, clock_seconds))
         return kFailure;
+    HistoryKeeping history = history_before_change(*lock.calls, kRankingPath);
+    InsertionPlan plan = {};
+    if (history.on) plan = plan_insertion(r.state, r.state.result);
     insert_score(r.state);
-    if (!settled || !save_ranking_in(kRankingPath, r.state, r.image, sizeof r.image, lock)) {
+    std::size_t saved = 0;
+    if (!settled ||
+        !save_ranking_in(kRankingPath, r.state, r.image, sizeof r.image, lock, &saved)) {
         record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
         return kFailure;
     }
+    (void)history_after_result(*lock.calls, kRankingPath, history, r.state.result, plan,
+                               kHistoryByRun, r.image, saved);
     return kSuccess;
 }
 

@@ -167,3 +167,46 @@ bool reset_table_or_category(RankingState& state, bool, void* context) {
     remove_category(table, slot);
     return true;
 }
+
+namespace {
+
+HistoryTables tables_of(TableKind kind) {
+    return kind == TableKind::NonStandard ? HistoryTables::NonStandard : HistoryTables::Standard;
+}
+
+void name_into(char* field, int size, const std::string& name) {
+    copy_name(field, size, name.c_str());
+}
+
+}  // namespace
+
+HistoryNote history_note_of(const EntryRemoval& removal, const char* by) {
+    HistoryNote note = history_note(HistoryChange::Remove, by, &removal.log.lines);
+    note.edit.tables = tables_of(removal.kind);
+    name_into(note.edit.category, kCategoryNameSize, removal.category);
+    note.edit.rank = removal.rank;
+    return note;
+}
+
+HistoryNote history_note_of(const PlayerRemoval& removal, const char* by) {
+    HistoryNote note = history_note(HistoryChange::Remove, by, &removal.log.lines);
+    note.edit.tables = removal.both_tables ? HistoryTables::Both : tables_of(removal.kind);
+    name_into(note.edit.category, kCategoryNameSize, removal.category);
+    name_into(note.edit.player, kPlayerNameSize, removal.player);
+    return note;
+}
+
+HistoryNote history_note_of(const CategoryRename& rename, const char* by) {
+    HistoryNote note = history_note(HistoryChange::Rename, by, &rename.log.lines);
+    note.edit.tables = tables_of(rename.kind);
+    name_into(note.edit.category, kCategoryNameSize, rename.category);
+    name_into(note.edit.renamed_to, kCategoryNameSize, rename.to);
+    return note;
+}
+
+HistoryNote history_note_of(const TableReset& reset, const char* by) {
+    HistoryNote note = history_note(HistoryChange::Reset, by, &reset.log.lines);
+    note.edit.tables = tables_of(reset.kind);
+    name_into(note.edit.category, kCategoryNameSize, reset.category);
+    return note;
+}

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/history.h"
 #include "app/ranking_edit.h"
 #include "core/ranking_state.h"
 
@@ -80,3 +81,9 @@ bool rename_one_category(RankingState& state, bool loaded, void* context);
 // it is empty (TableReset). Refuses (NotFound) when there is no such
 // category, or no category at all to remove.
 bool reset_table_or_category(RankingState& state, bool loaded, void* context);
+
+// The history's note of each edit, made by `by`, its detail the edit's log.
+HistoryNote history_note_of(const EntryRemoval& removal, const char* by);
+HistoryNote history_note_of(const PlayerRemoval& removal, const char* by);
+HistoryNote history_note_of(const CategoryRename& rename, const char* by);
+HistoryNote history_note_of(const TableReset& reset, const char* by);

@@ -301,12 +301,14 @@ int edit_failed(ranking& handle, const EditResult& result, const EditLog& log,
 }
 
 // One of app/table_edits.h's edits, under the run's lock with rkg.s.bak.
-int edit_with(ranking& handle, EditFunction edit, const EditLog& log, void* context) {
+int edit_with(ranking& handle, EditFunction edit, const EditLog& log, void* context,
+              const HistoryNote& note) {
     if (!handle.has_dir) return no_directory(handle);
     std::string path = ranking_path(handle);
     auto state = std::make_unique<RankingState>();
     EditRequest request = {path.c_str(), false, false, edit, context};
     request.lock_wait_milliseconds = handle.lock_wait;
+    request.history = &note;
     EditResult result = edit_ranking(request, *state);
     if (result.outcome != EditOutcome::Saved && result.outcome != EditOutcome::Unchanged)
         return edit_failed(handle, result, log, *state);
@@ -486,7 +488,8 @@ int ranking_remove_entry(ranking* handle, int table, const char* category, int r
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
         if (rank < 1) return bad_argument(h, "the rank is below 1");
         EntryRemoval removal = {kind, category, rank, {}};
-        return edit_with(h, remove_entry_at_rank, removal.log, &removal);
+        return edit_with(h, remove_entry_at_rank, removal.log, &removal,
+                         history_note_of(removal, kHistoryByLibrary));
     });
 }
 
@@ -499,7 +502,8 @@ int ranking_remove_player(ranking* handle, int table, const char* category, cons
             return bad_argument(h, "the category is empty");
         PlayerRemoval removal = {
             player, both, kind_of(table), category != nullptr ? category : "", {}};
-        return edit_with(h, remove_player_entries, removal.log, &removal);
+        return edit_with(h, remove_player_entries, removal.log, &removal,
+                         history_note_of(removal, kHistoryByLibrary));
     });
 }
 
@@ -508,14 +512,16 @@ int ranking_rename_category(ranking* handle, int table, const char* category,
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
         if (new_name == nullptr) return bad_argument(h, "the new name is null");
         CategoryRename rename = {kind, category, new_name, {}};
-        return edit_with(h, rename_one_category, rename.log, &rename);
+        return edit_with(h, rename_one_category, rename.log, &rename,
+                         history_note_of(rename, kHistoryByLibrary));
     });
 }
 
 int ranking_reset_category(ranking* handle, int table, const char* category) {
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
         TableReset reset = {kind, category, {}};
-        return edit_with(h, reset_table_or_category, reset.log, &reset);
+        return edit_with(h, reset_table_or_category, reset.log, &reset,
+                         history_note_of(reset, kHistoryByLibrary));
     });
 }
 
@@ -523,7 +529,8 @@ int ranking_reset_table(ranking* handle, int table) {
     return work_on(handle, [&](ranking& h) {
         if (!is_table(table)) return bad_argument(h, "the table is neither 0 nor 1");
         TableReset reset = {kind_of(table), "", {}};
-        return edit_with(h, reset_table_or_category, reset.log, &reset);
+        return edit_with(h, reset_table_or_category, reset.log, &reset,
+                         history_note_of(reset, kHistoryByLibrary));
     });
 }
 

@@ -17,6 +17,7 @@ constexpr int kChangeCount = static_cast<int>(sizeof kChangeWords / sizeof kChan
 
 constexpr const char* kStandardWord = "standard";
 constexpr const char* kNonStandardWord = "non-standard";
+constexpr const char* kBothTablesWord = "both";
 constexpr const char* kBelowTenWord = "below-ten";
 constexpr const char* kNoRoomWord = "no-room";
 
@@ -65,6 +66,40 @@ void put_result(JsonOut& out, const HistoryResult& result) {
     put_name(out, "player", result.dropped.player, kPlayerNameSize);
     json_key(out, "score");
     json_integer(out, result.dropped.score);
+    json_close(out, '}');
+}
+
+void put_edit(JsonOut& out, const HistoryEdit& edit) {
+    switch (edit.tables) {
+        case HistoryTables::None:
+            break;
+        case HistoryTables::Standard:
+        case HistoryTables::NonStandard:
+        case HistoryTables::Both:
+            json_key(out, "table");
+            json_string(out, edit.tables == HistoryTables::Both          ? kBothTablesWord
+                             : edit.tables == HistoryTables::NonStandard ? kNonStandardWord
+                                                                         : kStandardWord);
+            break;
+    }
+    if (edit.category[0] != '\0') put_name(out, "category", edit.category, kCategoryNameSize);
+    if (edit.renamed_to[0] != '\0') put_name(out, "renamed_to", edit.renamed_to, kCategoryNameSize);
+    if (edit.player[0] != '\0') put_name(out, "player", edit.player, kPlayerNameSize);
+    if (edit.rank > 0) {
+        json_key(out, "rank");
+        json_integer(out, edit.rank);
+    }
+}
+
+void put_fingerprint(JsonOut& out, const char* key, std::uint64_t hash, std::uint64_t size) {
+    json_key(out, key);
+    json_open(out, '{');
+    json_key(out, "fnv1a64");
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, hash);
+    json_string(out, hex);
+    json_key(out, "size");
+    json_integer(out, static_cast<std::int64_t>(size));
     json_close(out, '}');
 }
 
@@ -390,6 +425,8 @@ bool is_time(const char* text) {
 // What a line gave, before it is checked whole.
 struct LineRead {
     bool has_time, has_by, has_change, has_ranking;
+    HistoryTables tables;
+    NameRead renamed_to, player;
     bool has_table, has_score, has_rank, has_not_entered, new_category;
     std::int64_t score, rank;
     NameRead category, winner, dropped_player;
@@ -409,26 +446,26 @@ bool read_change(Parser& in, HistoryChange& change) {
     return false;
 }
 
-bool read_ranking(Parser& in, HistoryRecord& record, bool& has_ranking) {
+bool read_fingerprint(Parser& in, std::uint64_t& hash, std::uint64_t& size_out, bool& has_ranking) {
     bool has_hash = false;
     bool has_size = false;
     bool ok = read_object(in, [&](Parser& inner, const char* key) {
         if (std::strcmp(key, "fnv1a64") == 0) {
             char hex[17];
             if (!read_text(inner, hex, sizeof hex) || std::strlen(hex) != 16) return false;
-            record.fnv1a64 = 0;
+            hash = 0;
             for (char c : hex) {
                 if (c == '\0') break;
                 int digit = hex_value(c);
                 if (digit < 0 || (c >= 'A' && c <= 'F')) return false;
-                record.fnv1a64 = record.fnv1a64 * 16 + static_cast<std::uint64_t>(digit);
+                hash = hash * 16 + static_cast<std::uint64_t>(digit);
             }
             return has_hash = true;
         }
         if (std::strcmp(key, "size") == 0) {
             std::int64_t size = 0;
             if (!read_integer(inner, size) || size < 0) return false;
-            record.size = static_cast<std::uint64_t>(size);
+            size_out = static_cast<std::uint64_t>(size);
             return has_size = true;
         }
         return skip_value(inner);
@@ -471,9 +508,11 @@ bool read_result_key(Parser& in, const char* key, LineRead& line, HistoryRecord&
         char word[16];
         if (!read_text(in, word, sizeof word)) return false;
         if (std::strcmp(word, kStandardWord) == 0) {
-            record.result.table = TableKind::Standard;
+            line.tables = HistoryTables::Standard;
         } else if (std::strcmp(word, kNonStandardWord) == 0) {
-            record.result.table = TableKind::NonStandard;
+            line.tables = HistoryTables::NonStandard;
+        } else if (std::strcmp(word, kBothTablesWord) == 0) {
+            line.tables = HistoryTables::Both;
         } else {
             return false;
         }
@@ -497,6 +536,10 @@ bool read_result_key(Parser& in, const char* key, LineRead& line, HistoryRecord&
     }
     if (!read_name_key(in, key, "category", line.category, known)) return false;
     if (known) return true;
+    if (!read_name_key(in, key, "renamed_to", line.renamed_to, known)) return false;
+    if (known) return true;
+    if (!read_name_key(in, key, "player", line.player, known)) return false;
+    if (known) return true;
     return read_name_key(in, key, "winner", line.winner, known);
 }
 
@@ -507,7 +550,11 @@ bool read_key(Parser& in, const char* key, LineRead& line, HistoryRecord& record
     if (std::strcmp(key, "by") == 0)
         return line.has_by = read_text(in, record.by, sizeof record.by) && record.by[0] != '\0';
     if (std::strcmp(key, "change") == 0) return line.has_change = read_change(in, record.change);
-    if (std::strcmp(key, "ranking") == 0) return read_ranking(in, record, line.has_ranking);
+    if (std::strcmp(key, "ranking") == 0)
+        return read_fingerprint(in, record.fnv1a64, record.size, line.has_ranking);
+    if (std::strcmp(key, "ranking_before") == 0)
+        return read_fingerprint(in, record.before_fnv1a64, record.before_size, record.has_before);
+    if (std::strcmp(key, "lines_missing") == 0) return read_bool(in, record.lines_missing);
     if (std::strcmp(key, "detail") == 0) return read_detail(in, record);
     bool known = false;
     if (!read_result_key(in, key, line, record, known)) return false;
@@ -520,8 +567,10 @@ bool in_int32(std::int64_t value) {
 
 // A result's fields, whole and in range.
 bool finish_result(const LineRead& line, HistoryResult& result) {
-    if (!line.has_table || !line.has_score || !in_int32(line.score) ||
-        line.has_rank == line.has_not_entered ||
+    if (line.tables == HistoryTables::Standard) result.table = TableKind::Standard;
+    if (line.tables == HistoryTables::NonStandard) result.table = TableKind::NonStandard;
+    if (!line.has_table || line.tables == HistoryTables::Both || !line.has_score ||
+        !in_int32(line.score) || line.has_rank == line.has_not_entered ||
         !name_into(line.category, result.category, kCategoryNameSize) ||
         !name_into(line.winner, result.winner, kPlayerNameSize))
         return false;
@@ -539,6 +588,20 @@ bool finish_result(const LineRead& line, HistoryResult& result) {
     result.drops = true;
     result.dropped.score = static_cast<std::int32_t>(line.dropped_score);
     return true;
+}
+
+// An edit's names, each optional but whole where given.
+bool finish_edit(const LineRead& line, HistoryEdit& edit) {
+    edit.tables = line.tables;
+    if (line.has_rank) {
+        if (line.rank < 1 || line.rank > kMaxEntries) return false;
+        edit.rank = static_cast<int>(line.rank);
+    }
+    return (!line.category.has_text ||
+            name_into(line.category, edit.category, kCategoryNameSize)) &&
+           (!line.renamed_to.has_text ||
+            name_into(line.renamed_to, edit.renamed_to, kCategoryNameSize)) &&
+           (!line.player.has_text || name_into(line.player, edit.player, kPlayerNameSize));
 }
 
 }  // namespace
@@ -585,16 +648,18 @@ std::size_t format_history_line(const HistoryRecord& record, char* out, std::siz
     json_string(json, record.by);
     json_key(json, "change");
     json_string(json, history_change_word(record.change));
-    if (record.change == HistoryChange::Result) put_result(json, record.result);
-    json_key(json, "ranking");
-    json_open(json, '{');
-    json_key(json, "fnv1a64");
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016" PRIx64, record.fnv1a64);
-    json_string(json, hash);
-    json_key(json, "size");
-    json_integer(json, static_cast<std::int64_t>(record.size));
-    json_close(json, '}');
+    if (record.change == HistoryChange::Result) {
+        put_result(json, record.result);
+    } else {
+        put_edit(json, record.edit);
+    }
+    put_fingerprint(json, "ranking", record.fnv1a64, record.size);
+    if (record.has_before)
+        put_fingerprint(json, "ranking_before", record.before_fnv1a64, record.before_size);
+    if (record.lines_missing) {
+        json_key(json, "lines_missing");
+        json_bool(json, true);
+    }
     if (json.overflow || json.size + kTailRoom > json.capacity) return 0;
     int cut = put_detail(json, record);
     if (cut > 0) {
@@ -619,6 +684,7 @@ HistoryStep read_history_line(const char* line, std::size_t size, HistoryRecord&
     ok =
         ok && in.p == in.end && read.has_time && read.has_by && read.has_change && read.has_ranking;
     if (ok && record.change == HistoryChange::Result) ok = finish_result(read, record.result);
+    if (ok && record.change != HistoryChange::Result) ok = finish_edit(read, record.edit);
     return ok ? HistoryStep::Line : HistoryStep::NotOurs;
 }
 

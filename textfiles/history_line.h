@@ -13,6 +13,14 @@
 // a full ten. An edit gives the lines the edit says what it did in, as
 // "detail": [...]. "ranking" is the rkg.s the change left: FNV-1a-64 of its
 // bytes (16 lower-case hex digits) and its size, as repair's journal keeps.
+// "ranking_before" is the rkg.s the change started from, in the same form:
+// where it is not the "ranking" of the line before, rkg.s changed between
+// the two without a line (by hand, or a change whose line was lost), and
+// "lines_missing": true says that the history could not be written for a
+// change in between (a full disk). An edit names what it worked on, where
+// that is one thing: "table" ("standard", "non-standard" or "both"),
+// "category", "renamed_to" (a rename), "player" and "rank" (an entry removed
+// by its rank).
 // Names are as `show --json` gives them: text, and where the name is not
 // valid UTF-8, its exact bytes beside it under "_bytes" ("winner_bytes").
 // A reader skips the keys it does not know.
@@ -38,6 +46,19 @@ enum class HistoryChange {
     Init,
     Start,
     Stop,
+};
+
+// The tables an edit worked on.
+enum class HistoryTables { None, Standard, NonStandard, Both };
+
+// What an edit named, for a reader that follows the tables through the
+// lines (a category renamed, a table reset); empty names are not given.
+struct HistoryEdit {
+    HistoryTables tables;
+    char category[kCategoryNameSize];
+    char renamed_to[kCategoryNameSize];
+    char player[kPlayerNameSize];
+    int rank;  // the rank an entry was removed at, from 1; 0 when none
 };
 
 // The word of `change` in a line: "result", "remove", ...
@@ -66,8 +87,13 @@ struct HistoryRecord {
     HistoryResult result;  // for HistoryChange::Result
     int detail_count;      // lines in `detail`
     char detail[kHistoryDetailLines][kHistoryDetailCapacity];
+    HistoryEdit edit;       // for the edits
     std::uint64_t fnv1a64;  // of the rkg.s the change left
     std::uint64_t size;
+    bool has_before;  // the rkg.s the change started from is known:
+    std::uint64_t before_fnv1a64;
+    std::uint64_t before_size;
+    bool lines_missing;  // a change before this one has no line
 };
 
 // An empty record of `change`: no result, no detail, a zero fingerprint.

@@ -281,7 +281,9 @@ bool save_ranking(const char* path, const RankingState& state, FileLock& lock) {
 }
 
 bool save_ranking_in(const char* path, const RankingState& state, unsigned char* data,
-                     std::size_t capacity, FileLock& lock) {
+                     std::size_t capacity, FileLock& lock, std::size_t* saved_size) {
     std::size_t size = format_ranking(state, data, capacity);
-    return size > 0 && replace_file_contents(path, data, size, lock);
+    if (size == 0 || !replace_file_contents(path, data, size, lock)) return false;
+    if (saved_size != nullptr) *saved_size = size;
+    return true;
 }

@@ -66,6 +66,6 @@ bool save_ranking(const char* path, const RankingState& state, FileLock& lock);
 // save_ranking for the holder of `lock`, with the file's image formatted in
 // the caller's `image` of `capacity` bytes (kMaxRankingFileSize holds any
 // ranking), so that saves in two threads share nothing. False also when the
-// image does not fit.
+// image does not fit. On true, `saved_size` (when given) is the image's size.
 bool save_ranking_in(const char* path, const RankingState& state, unsigned char* image,
-                     std::size_t capacity, FileLock& lock);
+                     std::size_t capacity, FileLock& lock, std::size_t* saved_size = nullptr);

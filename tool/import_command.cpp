@@ -96,7 +96,9 @@ int run_import(const std::any& options, ToolOutput& output) {
         return kExitRefused;
     }
     Import import = {*imported, source, {}};
-    return run_edit(o.dir, o.dry_run, replace_tables, import.log, &import, output, true);
+    HistoryNote note =
+        history_note(HistoryChange::Import, "ranking-tool import", &import.log.lines);
+    return run_edit(o.dir, o.dry_run, replace_tables, import.log, &import, note, output, true);
 }
 
 void add_import_options(CLI::App& command, std::any& options) {

@@ -147,7 +147,8 @@ int run_init(const std::any& options, ToolOutput& output) {
     }
     if (!ensure_data_folder(game, o.dry_run, output)) return kExitRefused;
     Emptying emptying = {game.name.shown, {}};
-    return run_edit(o.dir, o.dry_run, empty_tables, emptying.log, &emptying, output, true);
+    HistoryNote note = history_note(HistoryChange::Init, "ranking-tool init", &emptying.log.lines);
+    return run_edit(o.dir, o.dry_run, empty_tables, emptying.log, &emptying, note, output, true);
 }
 
 void add_init_options(CLI::App& command, std::any& options) {

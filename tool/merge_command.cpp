@@ -155,7 +155,8 @@ int run_merge(const std::any& options, ToolOutput& output) {
         return kExitRefused;
     }
     Merge merge = {*other, o.keep_duplicates, other_game.name.shown, {0, 0, 0, 0}, {}};
-    return run_edit(o.dir, o.dry_run, merge_rankings, merge.log, &merge, output);
+    HistoryNote note = history_note(HistoryChange::Merge, "ranking-tool merge", &merge.log.lines);
+    return run_edit(o.dir, o.dry_run, merge_rankings, merge.log, &merge, note, output);
 }
 
 void add_merge_options(CLI::App& command, std::any& options) {

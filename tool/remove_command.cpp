@@ -37,10 +37,12 @@ int run_remove(const std::any& options, ToolOutput& output) {
     }
     if (by_rank) {
         EntryRemoval removal = {table_kind(o.table), o.category, o.rank, {}};
-        return run_edit(o.dir, o.dry_run, remove_entry_at_rank, removal.log, &removal, output);
+        return run_edit(o.dir, o.dry_run, remove_entry_at_rank, removal.log, &removal,
+                        history_note_of(removal, "ranking-tool remove"), output);
     }
     PlayerRemoval removal = {o.player, o.table.empty(), table_kind(o.table), o.category, {}};
-    return run_edit(o.dir, o.dry_run, remove_player_entries, removal.log, &removal, output);
+    return run_edit(o.dir, o.dry_run, remove_player_entries, removal.log, &removal,
+                    history_note_of(removal, "ranking-tool remove"), output);
 }
 
 void add_remove_options(CLI::App& command, std::any& options) {

@@ -19,7 +19,8 @@ struct RenameOptions {
 int run_rename(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const RenameOptions&>(options);
     CategoryRename rename = {table_kind(o.table), o.category, o.to, {}};
-    return run_edit(o.dir, o.dry_run, rename_one_category, rename.log, &rename, output);
+    return run_edit(o.dir, o.dry_run, rename_one_category, rename.log, &rename,
+                    history_note_of(rename, "ranking-tool rename"), output);
 }
 
 void add_rename_options(CLI::App& command, std::any& options) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 struct Repair {
     const GameDirectory& dir;
     const SideFiles& files;
@@ -35,7 +34,7 @@ struct Repair {
     bool mend = false;
     bool loads = false;  // the program loads rkg.s as it is
     std::unique_ptr<RankingState> state;
-    PendingResults results;      // the pending results to enter
+    PendingResults results;     // the pending results to enter
     const char* records_label;  // the file they come from, as messages name it
     int entered = 0;
     int skipped = 0;
@@ -144,8 +143,10 @@ bool find_records(Repair& r) {
 // Until rkg.s is saved, a failure leaves everything as it was: the results
 // stay claimed for the next repair.
 int save_repaired(Repair& r, const std::vector<unsigned char>& image) {
+    // What the repair says it did so far is what it dropped and entered.
+    HistoryNote note = history_note(HistoryChange::Repair, "ranking-tool repair", &r.output.out);
     RepairSave save = save_repair(r.files, *r.lock, r.old_bytes, image.data(), image.size(),
-                                  !r.results.records.empty(), r.mend);
+                                  !r.results.records.empty(), r.mend, &note);
     std::string broken = save.broken_number <= 1
                              ? "rkg.s.broken"
                              : "rkg.s.broken." + std::to_string(save.broken_number);
@@ -161,10 +162,10 @@ int save_repaired(Repair& r, const std::vector<unsigned char>& image) {
             break;
         case RepairStep::Backup: {
             SideFile found = look_at_side_file(r.files.backup);
-            r.output.err += found == SideFile::NotRegular
-                                ? side_file_problem("rkg.s.bak", found, r.dir) +
-                                      "; nothing was changed\n"
-                                : nothing_lost("rkg.s.bak: cannot be written", r);
+            r.output.err +=
+                found == SideFile::NotRegular
+                    ? side_file_problem("rkg.s.bak", found, r.dir) + "; nothing was changed\n"
+                    : nothing_lost("rkg.s.bak: cannot be written", r);
             break;
         }
         case RepairStep::SetAside:
@@ -246,8 +247,8 @@ int repair_locked(Repair& r) {
     if (save_repaired(r, image) != kExitSuccess) return kExitRefused;
     r.output.changed_files = true;
     if (!records.empty()) r.output.out += tally + "; the file is removed\n";
-    r.output.out += "rkg.s: saved, " + ranking_counts_text(*r.state) +
-                    "; the old one is kept as rkg.s.bak\n";
+    r.output.out +=
+        "rkg.s: saved, " + ranking_counts_text(*r.state) + "; the old one is kept as rkg.s.bak\n";
     if (look_at_side_file(r.files.pending) != SideFile::Missing)
         r.output.out += "rkg.s.pending: results recorded during the repair wait for the next one\n";
     return remove_journal(r);
@@ -282,8 +283,8 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
                       game.name.shown + ")\n";
         return kExitRefused;
     }
-    Repair r = {game, *files, output, nullptr, {}, false, false, nullptr, {}, "rkg.s.pending",
-                0,    0};
+    Repair r = {game,  *files,  output, nullptr,         {}, false,
+                false, nullptr, {},     "rkg.s.pending", 0,  0};
     // A dry run takes no lock, so that it creates nothing, as the edits' do.
     if (dry_run) return journals_would_settle(r) ? repair_locked(r) : kExitRefused;
     FileLock lock;

@@ -18,7 +18,8 @@ struct ResetOptions {
 int run_reset(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const ResetOptions&>(options);
     TableReset reset = {table_kind(o.table), o.category, {}};
-    return run_edit(o.dir, o.dry_run, reset_table_or_category, reset.log, &reset, output);
+    return run_edit(o.dir, o.dry_run, reset_table_or_category, reset.log, &reset,
+                    history_note_of(reset, "ranking-tool reset"), output);
 }
 
 void add_reset_options(CLI::App& command, std::any& options) {

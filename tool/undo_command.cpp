@@ -1,6 +1,7 @@
 // undo: rkg.s and rkg.s.bak swap their bytes, so that a second undo redoes.
 #include <cstring>
 
+#include "app/history.h"
 #include "textfiles/name_text.h"
 #include "textfiles/ranking_file.h"
 #include "tool/command_line.h"
@@ -74,7 +75,10 @@ int run_undo(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const UndoOptions&>(options);
     GameDirectory game = game_directory(o.dir);
     std::string path = game_file_path(game, GameFile::Ranking);
-    SwapResult swap = swap_with_backup(path.c_str(), o.dry_run, o.force);
+    const std::string detail = o.force ? "rkg.s: put back from rkg.s.bak, with --force\n"
+                                       : "rkg.s: put back from rkg.s.bak\n";
+    HistoryNote note = history_note(HistoryChange::Undo, "ranking-tool undo", &detail);
+    SwapResult swap = swap_with_backup(path.c_str(), o.dry_run, o.force, &note);
     const std::string& where = game.name.shown;
     std::string lines =
         "rkg.s: put back from rkg.s.bak: " + ranking_bytes_text(swap.backup) +

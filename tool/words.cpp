@@ -198,11 +198,12 @@ int report_edit(const EditResult& result, const EditLog& log, const GameDirector
 }
 
 int run_edit(const std::string& dir, bool dry_run, EditFunction edit, EditLog& log, void* context,
-             ToolOutput& output, bool load_optional) {
+             const HistoryNote& note, ToolOutput& output, bool load_optional) {
     GameDirectory game = game_directory(dir);
     std::string path = game_file_path(game, GameFile::Ranking);
     auto state = new_ranking_state();
     EditRequest request = {path.c_str(), dry_run, load_optional, edit, context};
+    request.history = &note;
     EditResult result = edit_ranking(request, *state);
     return report_edit(result, log, game, output);
 }

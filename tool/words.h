@@ -74,7 +74,8 @@ std::string settle_lines(const SettleResult& settle);
 int report_edit(const EditResult& result, const EditLog& log, const GameDirectory& game,
                 ToolOutput& output);
 
-// Runs `edit` on the ranking of the game directory `dir` (see edit_ranking)
-// and reports it with report_edit. Returns the exit code.
+// Runs `edit` on the ranking of the game directory `dir` (see edit_ranking),
+// telling the history `note`, and reports it with report_edit. Returns the
+// exit code.
 int run_edit(const std::string& dir, bool dry_run, EditFunction edit, EditLog& log, void* context,
-             ToolOutput& output, bool load_optional = false);
+             const HistoryNote& note, ToolOutput& output, bool load_optional = false);

@@ -150,6 +150,45 @@ TEST(HistoryLine, AResultIsWrittenAsOneLineAndReadBack) {
     EXPECT_EQ(back.size, 1234u);
 }
 
+TEST(HistoryLine, AnEditNamesWhatItWorkedOnAndBothRankingsReadBack) {
+    HistoryRecord record =
+        history_record_now(HistoryChange::Rename, "ranking-tool rename", fixed_clock);
+    record.edit.tables = HistoryTables::Both;
+    copy_name(record.edit.category, kCategoryNameSize, "Arena");
+    copy_name(record.edit.renamed_to, kCategoryNameSize, "Zo\xEB");  // not UTF-8
+    copy_name(record.edit.player, kPlayerNameSize, "Max");
+    record.edit.rank = 3;
+    record.fnv1a64 = 2;
+    record.size = 20;
+    record.has_before = true;
+    record.before_fnv1a64 = 1;
+    record.before_size = 10;
+    record.lines_missing = true;
+    std::string line = line_of(record);
+    EXPECT_EQ(line,
+              "{\"time\":\"2026-12-21T10:15:00Z\",\"by\":\"ranking-tool rename\","
+              "\"change\":\"rename\",\"table\":\"both\",\"category\":\"Arena\","
+              "\"renamed_to\":\"Zo\u00eb\",\"renamed_to_bytes\":\"5A6FEB\",\"player\":\"Max\","
+              "\"rank\":3,\"ranking\":{\"fnv1a64\":\"0000000000000002\",\"size\":20},"
+              "\"ranking_before\":{\"fnv1a64\":\"0000000000000001\",\"size\":10},"
+              "\"lines_missing\":true}\n");
+    HistoryRecord back;
+    ASSERT_EQ(read_back(line, back), HistoryStep::Line);
+    EXPECT_EQ(back.edit.tables, HistoryTables::Both);
+    EXPECT_STREQ(back.edit.category, "Arena");
+    EXPECT_STREQ(back.edit.renamed_to, "Zo\xEB");
+    EXPECT_STREQ(back.edit.player, "Max");
+    EXPECT_EQ(back.edit.rank, 3);
+    EXPECT_TRUE(back.has_before);
+    EXPECT_EQ(back.before_fnv1a64, 1u);
+    EXPECT_EQ(back.before_size, 10u);
+    EXPECT_TRUE(back.lines_missing);
+    // A result's table is one table.
+    std::string both = line_of(result_record("Zoe", 1, InsertionOutcome::Enters, 1));
+    both.replace(both.find("non-standard"), 12, "both");
+    EXPECT_EQ(read_back(both, back), HistoryStep::NotOurs);
+}
+
 TEST(HistoryLine, EachOutcomeOfAResultReadsBackAsItWas) {
     struct Case {
         InsertionOutcome outcome;

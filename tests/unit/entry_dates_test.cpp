@@ -1,0 +1,3 @@
+#include "app/entry_dates.h"
+
+#include <gtest/gtest.h>
