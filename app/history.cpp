@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/journals.h"
-#include "app/ranking_edit.h"
 #include "platform/file_append.h"
 
 namespace {
@@ -157,11 +156,9 @@ HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranki
 
 HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranking_path) {
     HistoryKeeping keeping = history_before_change(calls, ranking_path, nullptr, 0);
-    if (!keeping.on) return keeping;
-    std::vector<unsigned char> bytes;
-    OpenFailure failure = OpenFailure::None;
-    if (read_file_bytes(ranking_path, bytes, failure, kLargestRankingBytes))
-        keeping = history_before_change(calls, ranking_path, bytes.data(), bytes.size());
+    if (keeping.on)
+        keeping.has_before =
+            fnv1a64_of_file(ranking_path, keeping.before_fnv1a64, keeping.before_size);
     return keeping;
 }
 

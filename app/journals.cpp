@@ -15,11 +15,21 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 
+// Eight bytes a turn: the history fingerprints a whole ranking twice a run.
 std::uint64_t fnv_step(std::uint64_t hash, const unsigned char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= data[i];
-        hash *= kFnvPrime;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        hash = (hash ^ data[i]) * kFnvPrime;
+        hash = (hash ^ data[i + 1]) * kFnvPrime;
+        hash = (hash ^ data[i + 2]) * kFnvPrime;
+        hash = (hash ^ data[i + 3]) * kFnvPrime;
+        hash = (hash ^ data[i + 4]) * kFnvPrime;
+        hash = (hash ^ data[i + 5]) * kFnvPrime;
+        hash = (hash ^ data[i + 6]) * kFnvPrime;
+        hash = (hash ^ data[i + 7]) * kFnvPrime;
     }
+    for (; i < size; ++i)
+        hash = (hash ^ data[i]) * kFnvPrime;
     return hash;
 }
 
@@ -144,12 +154,12 @@ bool holds_fingerprint(const std::vector<unsigned char>& bytes, const Fingerprin
     return bytes.size() == length && std::memcmp(bytes.data(), fingerprint.text, length) == 0;
 }
 
-bool fingerprint_of_file(const char* path, Fingerprint& out) {
+bool fnv1a64_of_file(const char* path, std::uint64_t& hash, std::uint64_t& size) {
     std::FILE* file = open_for_reading(path);
     if (file == nullptr) return false;
     std::vector<unsigned char> chunk(kReadChunkSize);
-    std::uint64_t hash = kFnvOffset;
-    std::uint64_t size = 0;
+    hash = kFnvOffset;
+    size = 0;
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
         hash = fnv_step(hash, chunk.data(), got);
@@ -157,8 +167,15 @@ bool fingerprint_of_file(const char* path, Fingerprint& out) {
     }
     bool ok = std::ferror(file) == 0;
     std::fclose(file);
-    if (ok) out = fingerprint_text(hash, size);
     return ok;
+}
+
+bool fingerprint_of_file(const char* path, Fingerprint& out) {
+    std::uint64_t hash = 0;
+    std::uint64_t size = 0;
+    if (!fnv1a64_of_file(path, hash, size)) return false;
+    out = fingerprint_text(hash, size);
+    return true;
 }
 
 bool settle_journals(const SystemCalls& calls, const SideFiles& files, SettleResult& result) {

@@ -71,6 +71,10 @@ std::uint64_t fnv1a64(const unsigned char* data, std::size_t size);
 
 Fingerprint fingerprint_of(const unsigned char* data, std::size_t size);
 
+// FNV-1a-64 and the size of the file at `path` as stored, read in chunks.
+// False when it cannot be read.
+bool fnv1a64_of_file(const char* path, std::uint64_t& hash, std::uint64_t& size);
+
 // The fingerprint of the file at `path` as stored, read in chunks. False when
 // it cannot be read.
 bool fingerprint_of_file(const char* path, Fingerprint& out);
