@@ -144,8 +144,9 @@ HistoryKeeping history_before_change(const SystemCalls& calls, const char* ranki
     // Anything else at the name is refused by the append, which says so.
     keeping.on = true;
     char missed[kPathCapacity];
+    // Only our own marker counts: anything else at its name is another's.
     keeping.lines_missing = path_beside_target(calls, ranking_path, kHistoryMissedSuffix, missed) &&
-                            look_at_side_file(calls, missed) != SideFile::Missing;
+                            look_at_side_file(calls, missed) == SideFile::Regular;
     if (found != nullptr) {
         keeping.has_before = true;
         keeping.before_fnv1a64 = fnv1a64(found, size);
