@@ -13,7 +13,19 @@ struct EntryDates {
     char time[2][kMaxCategories][kMaxEntries][kUtcTimeSize];
 };
 
-// Dates the entries of `state` from the lines of `files`.
+// Whether a history is kept: rkg.s.history is there, a regular file. Where
+// it is not, the views show no dates at all.
+bool history_kept(const HistoryFiles& files);
+
+// Dates the entries of `state` from the lines of `files`, in one pass over
+// them, oldest first: the lines replay the tables' entries with the time of
+// the line that entered each (results, removals, renames, resets, undo),
+// and each entry of `state` takes the time of the first replayed entry of
+// its category with the same player's bytes and score. An entry that no line
+// entered (one made by hand, merged, imported, or entered before the
+// history) has no date. Skipped lines (torn, not ours, too long) change
+// nothing; a change by hand or a lost line neither. Besides the lines it
+// holds the replayed tables twice: once more for what rkg.s.bak holds.
 void date_entries(const HistoryFiles& files, const RankingState& state, EntryDates& dates);
 
 // Reads the history beside the ranking at `ranking_path` and dates the

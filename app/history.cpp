@@ -11,6 +11,7 @@ namespace {
 
 constexpr unsigned char kLineEnd = '\n';
 constexpr int kStoppedNameTries = 9;
+constexpr const char* kHistoryRotatedEnd = ".1";
 
 struct HistoryPaths {
     char history[kPathCapacity];
@@ -200,9 +201,14 @@ HistoryRecord history_record_of(const HistoryNote& note) {
     if (note.detail == nullptr) return record;
     const std::string& text = *note.detail;
     std::size_t start = 0;
-    while (start < text.size() && record.detail_count < kHistoryDetailLines) {
+    while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
+        if (record.detail_count == kHistoryDetailLines) {
+            ++record.detail_left_out;
+            start = end + 1;
+            continue;
+        }
         std::size_t length = std::min(end - start, kHistoryDetailCapacity - 1);
         char* line = record.detail[record.detail_count++];
         std::memcpy(line, text.data() + start, length);
@@ -214,11 +220,11 @@ HistoryRecord history_record_of(const HistoryNote& note) {
 
 HistoryAppend history_after_result(const SystemCalls& calls, const char* ranking_path,
                                    const HistoryKeeping& keeping, const GameResult& result,
-                                   const InsertionPlan& plan, const char* by,
-                                   const unsigned char* saved, std::size_t size) {
+                                   const InsertionPlan& plan, const RankingState& state,
+                                   const char* by, const unsigned char* saved, std::size_t size) {
     if (!keeping.on) return outcome(HistoryOutcome::Off);
     HistoryRecord record = history_record_now(HistoryChange::Result, by, wall_seconds);
-    record.result = history_result(result, plan);
+    record.result = history_result(result, plan, state);
     return history_after_change(calls, ranking_path, keeping, record, saved, size);
 }
 
@@ -270,6 +276,13 @@ HistoryStop stop_history(const SystemCalls& calls, const char* ranking_path,
         if (look_at_side_file(calls, to) != SideFile::Missing) continue;
         if (!claim_file(calls, paths.history, to)) return HistoryStop::Failed;
         (void)remove_side_file(calls, paths.next);
+        // The generation before goes with it: a later start begins afresh.
+        std::strncat(suffix, kHistoryRotatedEnd, sizeof suffix - std::strlen(suffix) - 1);
+        char older[kPathCapacity];
+        if (look_at_side_file(calls, paths.old) == SideFile::Regular &&
+            path_beside_target(calls, ranking_path, suffix, older) &&
+            look_at_side_file(calls, older) == SideFile::Missing)
+            (void)claim_file(calls, paths.old, older);
         std::memcpy(kept, to, sizeof kept);
         return HistoryStop::Stopped;
     }

@@ -113,12 +113,13 @@ HistoryNote history_note(HistoryChange change, const char* by, const std::string
 // lines, each cut to what a detail line holds.
 HistoryRecord history_record_of(const HistoryNote& note);
 
-// history_after_change for a game's result entered as `plan` says, made by
-// `by` ("ranking", "library"), dated now.
+// history_after_change for a game's result entered as `plan` says into
+// `state` (the tables as saved), made by `by` ("ranking", "library"), dated
+// now.
 HistoryAppend history_after_result(const SystemCalls& calls, const char* ranking_path,
                                    const HistoryKeeping& keeping, const GameResult& result,
-                                   const InsertionPlan& plan, const char* by,
-                                   const unsigned char* saved, std::size_t size);
+                                   const InsertionPlan& plan, const RankingState& state,
+                                   const char* by, const unsigned char* saved, std::size_t size);
 
 enum class HistoryStart {
     Started,
@@ -144,7 +145,7 @@ enum class HistoryStop {
 // "rkg.s.history.stopped-YYYY-MM-DDTHHMMSSZ" (the time of `last`; no colons,
 // which Windows refuses in a name), whose path goes to `kept`: no later
 // append or rotation ever touches that name, and it sorts by date beside
-// others. A name already taken gets "-2" to "-9" behind it. Under the run's
-// lock.
+// others. A name already taken gets "-2" to "-9" behind it; rkg.s.history.1
+// goes to that name with ".1" behind it. Under the run's lock.
 HistoryStop stop_history(const SystemCalls& calls, const char* ranking_path,
                          const HistoryRecord& last, char (&kept)[kPathCapacity]);

@@ -31,8 +31,8 @@ bool record_locked(const char* path, const GameResult& result, RecordWork& work,
         outcome.failure = RecordFailure::Save;
         return false;
     }
-    (void)history_after_result(*lock.calls, path, history, result, outcome.plan, kHistoryByLibrary,
-                               work.image, saved);
+    (void)history_after_result(*lock.calls, path, history, result, outcome.plan, work.state,
+                               kHistoryByLibrary, work.image, saved);
     return true;
 }
 

@@ -57,7 +57,7 @@ std::int32_t run_locked_phases(Run& r, FileLock& lock) {
         record_pending_result(kRankingPath, r.state.result, nullptr, kGameResultPath);
         return kFailure;
     }
-    (void)history_after_result(*lock.calls, kRankingPath, history, r.state.result, plan,
+    (void)history_after_result(*lock.calls, kRankingPath, history, r.state.result, plan, r.state,
                                kHistoryByRun, r.image, saved);
     return kSuccess;
 }

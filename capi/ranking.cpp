@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/entry_dates.h"
 #include "app/pending_results.h"
 #include "app/ranking_edit.h"
 #include "app/record.h"
@@ -14,6 +15,7 @@
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/directories.h"
+#include "platform/system_calls.h"
 #include "textfiles/game_result_file.h"
 #include "textfiles/refusal_report.h"
 #include "textfiles/refusal_text.h"
@@ -43,6 +45,10 @@ struct ranking {
     bool placed = false;  // `plan` holds the last placement
     InsertionPlan plan = {};
     LastError error;
+    // The dates of `state`'s entries, read at the first ranking_entry_date
+    // after the tables changed; null until then. Reading them changes no
+    // table, hence mutable.
+    mutable std::unique_ptr<EntryDates> dates;
 };
 
 namespace {
@@ -204,9 +210,27 @@ int take_result(ranking& handle, const char* winner, std::int32_t score, const c
 
 // ---- the calls' work -----------------------------------------------------
 
+// The dates kept are those of the tables they were read for.
+void tables_changed(ranking& handle) {
+    handle.dates.reset();
+}
+
+// The dates of the handle's entries, read from the history when first
+// asked; null without memory.
+const EntryDates* dates_of(const ranking& handle) {
+    if (handle.dates != nullptr) return handle.dates.get();
+    std::unique_ptr<EntryDates> dates(new (std::nothrow) EntryDates());
+    if (dates == nullptr) return nullptr;
+    std::string path = ranking_path(handle);
+    read_entry_dates(system_calls(), path.c_str(), handle.state, *dates);
+    handle.dates = std::move(dates);
+    return handle.dates.get();
+}
+
 int open_into(ranking& handle, const char* dir) {
     handle.dir = dir;
     handle.has_dir = true;
+    tables_changed(handle);
     reset_state(handle.state);
     LoadRefusal refusal = kNoRefusal;
     std::string path = ranking_path(handle);
@@ -248,6 +272,7 @@ int record_into(ranking& handle, const GameResult& result) {
         return handle.error.status;
     }
     handle.state = work->state;
+    tables_changed(handle);
     handle.plan = outcome.plan;
     handle.placed = true;
     return succeeded(handle);
@@ -313,6 +338,7 @@ int edit_with(ranking& handle, EditFunction edit, const EditLog& log, void* cont
     if (result.outcome != EditOutcome::Saved && result.outcome != EditOutcome::Unchanged)
         return edit_failed(handle, result, log, *state);
     handle.state = *state;
+    tables_changed(handle);
     return succeeded(handle);
 }
 
@@ -422,6 +448,23 @@ int ranking_entry(const ranking* handle, int table, int category, int rank, cons
     const RankEntry& entry = kept->entries[rank - 1];
     if (player != nullptr) *player = entry.player;
     if (score != nullptr) *score = entry.score;
+    return RANKING_OK;
+}
+
+int ranking_entry_date(const ranking* handle, int table, int category, int rank,
+                       const char** date) {
+    if (handle == nullptr || !is_table(table) || date == nullptr) return RANKING_BAD_ARGUMENT;
+    const Category* kept = category_at(handle, table, category);
+    if (kept == nullptr || rank < 1 || rank > kept->entry_count) return RANKING_NOT_FOUND;
+    const EntryDates* dates = nullptr;
+    try {
+        dates = dates_of(*handle);
+    } catch (...) {
+        dates = nullptr;
+    }
+    if (dates == nullptr) return RANKING_OUT_OF_MEMORY;
+    const char* text = entry_date(*dates, kind_of(table), category, rank);
+    *date = text[0] != '\0' ? text : nullptr;
     return RANKING_OK;
 }
 

@@ -11,6 +11,7 @@ From the source tree, whose examples/game is a game directory:
                 print(category.name, entry.rank, entry.player, entry.score)
         placement = game.predict("Zoe", 130, "estandar", "facil")
         print("Zoe would be number", placement.rank)
+        print("Luis entered", game.entry_date(ranking.STANDARD, 0, 1))
 
 open() without a Library loads one through load_library(), once: the
 library the environment variable RANKING_LIBRARY names, else the one beside
@@ -25,6 +26,11 @@ U+FFFD for a last character the program's cut to its field (39 bytes for a
 player, 31 for a category) left short; any other name reads as Windows-1252,
 its five undefined bytes as the code points of Latin-1.
 
+Where the history beside rkg.s is kept (rkg.s.history, which `ranking-tool
+history --start` begins), entry_date() says when an entry was entered, as a
+datetime in UTC; None where the history does not know. It needs a 2.1 library
+or later; everything else works with any 2.x.
+
 Every failure the library reports is a ranking.Error, or one of its
 subclasses by status: FileMissing, NotReadable, Refused, Busy (retryable),
 SaveFailed, BadArgument, OutOfMemory, NotKept, NotFound, EditRefused.
@@ -36,6 +42,7 @@ around each call, so that threads may share one. Two handles are independent.
 import ctypes
 import ctypes.util
 import dataclasses
+import datetime
 import enum
 import operator
 import os
@@ -351,6 +358,15 @@ _PROTOTYPES = {
     "ranking_reset_table": (_c_int, [_c_handle, _c_int]),
 }
 
+# The functions a minor version added, which an older 2.x library lacks:
+# name: (the version that added it, restype, argtypes).
+_ADDED_PROTOTYPES = {
+    "ranking_entry_date": (20100, _c_int, [_c_handle, _c_int, _c_int, _c_int, _c_text_out]),
+}
+
+# As the history writes a line's time: UTC, to the second.
+_DATE_FORMAT = "%Y-%m-%dT%H:%M:%SZ"
+
 
 def _library_file_name() -> str:
     if sys.platform == "win32":
@@ -380,6 +396,11 @@ class Library:
             function.argtypes = argtypes
             if name == "ranking_version_number":
                 self._check_version()
+        for name, (_, restype, argtypes) in _ADDED_PROTOTYPES.items():
+            function = getattr(self.c, name, None)
+            if function is not None:
+                function.restype = restype
+                function.argtypes = argtypes
 
     def _check_version(self) -> None:
         number = self.c.ranking_version_number()
@@ -389,6 +410,16 @@ class Library:
 
     def status_text(self, status: int) -> str:
         return self.c.ranking_status_text(status).decode("utf-8", "replace")
+
+    def added_function(self, name: str):
+        """The C function `name` of a minor version; LibraryError when this
+        library is older."""
+        function = getattr(self.c, name, None)
+        if function is None:
+            raise LibraryError(f"{self.path} is libranking {_version_text(self.version_number())}"
+                               f", and {name} needs "
+                               f"{_version_text(_ADDED_PROTOTYPES[name][0])} or later")
+        return function
 
     def version_number(self) -> int:
         return self.c.ranking_version_number()
@@ -434,7 +465,7 @@ def _version_text(number: int) -> str:
 
 
 def version(library: Optional[Library] = None) -> str:
-    """The loaded library's version, "2.0.0"."""
+    """The loaded library's version, "2.1.0"."""
     return _version_text(version_number(library))
 
 
@@ -634,6 +665,33 @@ class Ranking:
         if status != Status.OK:
             raise self._status_error(status, f"no table {table}")
         return entry
+
+    def entry_date(self, table: int, category: int, rank: int) -> Optional[datetime.datetime]:
+        """When the entry at `rank` (from 1) of category `category` (from 0)
+        was entered, as the history beside rkg.s tells it: an aware datetime
+        in UTC, to the second; None where the history does not know (none is
+        kept, or no line of it entered this entry). NotFound when the
+        category or rank is out of range; LibraryError before libranking 2.1.
+
+        The first date asked after the tables change (the open, a record, an
+        edit) reads the history (at most about 17 MB) and replays it once;
+        the others are lookups."""
+        table, category = _int32("table", table), _int32("category", category)
+        rank = _int32("rank", rank)
+        function = self.library.added_function("ranking_entry_date")
+        date = _c_text()
+        with self._lock:
+            status = function(self._live(), table, category, rank, ctypes.byref(date))
+        if status == Status.NOT_FOUND:
+            raise self._status_error(status, f"no rank {rank} in category {category}")
+        if status == Status.BAD_ARGUMENT:
+            raise self._status_error(status, f"no table {table}")
+        if status != Status.OK:
+            raise self._status_error(status)
+        if date.value is None:
+            return None
+        return datetime.datetime.strptime(date.value.decode("ascii"), _DATE_FORMAT).replace(
+            tzinfo=datetime.timezone.utc)
 
     # -- a game's result
 

@@ -105,7 +105,7 @@ void put_fingerprint(JsonOut& out, const char* key, std::uint64_t hash, std::uin
 
 // As many detail lines as fit before the tail's room; the count of the others.
 int put_detail(JsonOut& out, const HistoryRecord& record) {
-    if (record.detail_count <= 0) return 0;
+    if (record.detail_count <= 0) return record.detail_left_out;
     std::size_t capacity = out.capacity;
     out.capacity = capacity - kTailRoom;
     json_key(out, "detail");
@@ -122,7 +122,7 @@ int put_detail(JsonOut& out, const HistoryRecord& record) {
     }
     out.capacity = capacity;
     json_close(out, ']');
-    return record.detail_count - written;
+    return record.detail_count - written + record.detail_left_out;
 }
 
 // ---- reading ----
@@ -622,11 +622,15 @@ HistoryRecord history_record(HistoryChange change, const char* time, const char*
     return record;
 }
 
-HistoryResult history_result(const GameResult& result, const InsertionPlan& plan) {
+HistoryResult history_result(const GameResult& result, const InsertionPlan& plan,
+                             const RankingState& state) {
     HistoryResult out;
     std::memset(&out, 0, sizeof out);
     out.table = plan.table == TableKind::NonStandard ? TableKind::NonStandard : TableKind::Standard;
-    copy_name(out.category, kCategoryNameSize, result.category);
+    const RankTable& table = table_of(state, out.table);
+    bool stored = plan.category >= 0 && plan.category < table.category_count;
+    copy_name(out.category, kCategoryNameSize,
+              stored ? table.categories[plan.category].name : result.category);
     copy_name(out.winner, kPlayerNameSize, result.winner);
     out.score = result.score;
     out.outcome = plan.outcome;

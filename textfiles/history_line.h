@@ -86,6 +86,7 @@ struct HistoryRecord {
     HistoryChange change;
     HistoryResult result;  // for HistoryChange::Result
     int detail_count;      // lines in `detail`
+    int detail_left_out;   // lines past the kHistoryDetailLines kept, told in "detail_cut"
     char detail[kHistoryDetailLines][kHistoryDetailCapacity];
     HistoryEdit edit;       // for the edits
     std::uint64_t fnv1a64;  // of the rkg.s the change left
@@ -100,7 +101,10 @@ struct HistoryRecord {
 HistoryRecord history_record(HistoryChange change, const char* time, const char* by);
 
 // The result of `plan`, of the game result `result`, as a record's result.
-HistoryResult history_result(const GameResult& result, const InsertionPlan& plan);
+// The category is named as `state` (the tables the plan was made on, or
+// made into) stores it where it exists, else as the result spells it.
+HistoryResult history_result(const GameResult& result, const InsertionPlan& plan,
+                             const RankingState& state);
 
 // The longest line written: what one append takes, its LF included.
 constexpr std::size_t kHistoryLineCapacity = kLargestAppend;

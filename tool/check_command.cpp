@@ -31,11 +31,11 @@ int run_check(const std::any& options, ToolOutput& output) {
     output.err += program_files_note(game.name);
     auto state = new_ranking_state();
     if (!load_ranking_file(game, *state, output.err)) {
-        output.out += side_file_warnings(game);
+        output.out += side_file_warnings(game) + history_warnings(game);
         return kExitRefused;
     }
     output.out += "rkg.s: " + ranking_counts_text(*state) + "\n";
-    output.out += directory_warnings(game);
+    output.out += directory_warnings(game) + history_warnings(game);
     bool missing = false;
     std::string report;
     if (!load_result_file(game, *state, report, missing)) {

@@ -42,6 +42,7 @@ void add_rename_options(CLI::App& command, std::any& options);
 void add_merge_options(CLI::App& command, std::any& options);
 void add_import_options(CLI::App& command, std::any& options);
 void add_undo_options(CLI::App& command, std::any& options);
+void add_history_options(CLI::App& command, std::any& options);
 
 int run_show(const std::any& options, ToolOutput& output);
 int run_check(const std::any& options, ToolOutput& output);
@@ -53,3 +54,4 @@ int run_rename(const std::any& options, ToolOutput& output);
 int run_merge(const std::any& options, ToolOutput& output);
 int run_import(const std::any& options, ToolOutput& output);
 int run_undo(const std::any& options, ToolOutput& output);
+int run_history(const std::any& options, ToolOutput& output);

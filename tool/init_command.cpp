@@ -1,5 +1,7 @@
 // init: writes an empty rkg.s, making DIR and data/ when missing; with
 // --force it replaces an rkg.s, as an edit does.
+#include "app/history.h"
+#include "app/journals.h"
 #include "app/run_lock.h"
 #include "platform/directories.h"
 #include "textfiles/ranking_file.h"
@@ -11,11 +13,14 @@
 namespace {
 
 constexpr const char* kDataFolder = "data";
+constexpr const char* kBy = "ranking-tool init";
+constexpr const char* kCreatedDetail = "rkg.s: created, both tables empty";
 
 struct InitOptions {
     std::string dir;
     bool force = false;
     bool dry_run = false;
+    bool history = false;
 };
 
 std::string already_there(const std::string& where) {
@@ -53,26 +58,98 @@ enum class InitOutcome {
     LockFailed,    // the ranking's lock could not be had: nothing was written
 };
 
+// What the history got of a new rkg.s.
+enum class InitHistory {
+    Off,       // not kept, and not asked for
+    Told,      // kept already: it got the "init" line
+    Started,   // asked for: made, with the "init" line first
+    NotAFile,  // asked for, but something else is at its name
+    NotMade,   // asked for, but it could not be made
+    NotTold,   // kept, but the line could not be written
+};
+
+HistoryRecord init_record() {
+    std::string detail = std::string(kCreatedDetail) + "\n";
+    return history_record_of(history_note(HistoryChange::Init, kBy, &detail));
+}
+
+// Once the empty rkg.s at `path` is saved, under its lock: its line, in the
+// history that is kept or, when `start`, in one made for it.
+InitHistory tell_history(FileLock& lock, const std::string& path, const HistoryKeeping& keeping,
+                         bool start) {
+    const SystemCalls& calls = *lock.calls;
+    HistoryRecord record = init_record();
+    if (keeping.on) {
+        unsigned char image[64];
+        std::size_t size = format_ranking(*new_ranking_state(), image, sizeof image);
+        HistoryAppend appended =
+            history_after_change(calls, path.c_str(), keeping, record, image, size);
+        return appended.outcome == HistoryOutcome::Appended ? InitHistory::Told
+                                                            : InitHistory::NotTold;
+    }
+    if (!start) return InitHistory::Off;
+    if (!fnv1a64_of_file(path.c_str(), record.fnv1a64, record.size)) return InitHistory::NotMade;
+    switch (start_history(calls, path.c_str(), record)) {
+        case HistoryStart::Started:
+            return InitHistory::Started;
+        case HistoryStart::AlreadyOn:  // made since the look before the save
+            return InitHistory::Told;
+        case HistoryStart::NotAFile:
+            return InitHistory::NotAFile;
+        case HistoryStart::Failed:
+            break;
+    }
+    return InitHistory::NotMade;
+}
+
 // Under the lock that runs take, so that the test for an rkg.s and the save
 // are one step for every other writer of this ranking; even a dangling link
 // at `path` is something there.
-InitOutcome save_empty_ranking(const std::string& path) {
+InitOutcome save_empty_ranking(const std::string& path, bool start_history, InitHistory& history) {
+    history = InitHistory::Off;
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!take_lock_for_new_file(lock, path.c_str(), steady_wait_clock(), failure))
         return InitOutcome::LockFailed;
     InitOutcome outcome = InitOutcome::AlreadyThere;
     if (!path_exists(path)) {
+        HistoryKeeping keeping = history_before_change(*lock.calls, path.c_str(), nullptr, 0);
         auto state = new_ranking_state();
         outcome = save_ranking(path.c_str(), *state, lock) ? InitOutcome::Created
                                                            : InitOutcome::WriteFailed;
+        if (outcome == InitOutcome::Created)
+            history = tell_history(lock, path, keeping, start_history);
     }
     file_lock_close(lock);
     return outcome;
 }
 
-// Writes an empty rkg.s where there is none, and makes data/ when missing.
-int create_ranking(const GameDirectory& game, ToolOutput& output) {
+std::string history_text(InitHistory history, const GameDirectory& game) {
+    const std::string& where = game.name.shown;
+    switch (history) {
+        case InitHistory::Off:
+        case InitHistory::Told:
+            break;
+        case InitHistory::Started:
+            return "rkg.s.history: started in " + where +
+                   "; every change to rkg.s gets a line in it from now on\n";
+        case InitHistory::NotAFile: {
+            std::string path = beside_ranking(game, kHistorySuffix);
+            SideFile found = path.empty() ? SideFile::Failed : look_at_side_file(path.c_str());
+            return side_file_problem("rkg.s.history", found, game) + "; the history is not kept\n";
+        }
+        case InitHistory::NotMade:
+            return "rkg.s.history: cannot be made in " + where + "; the history is not kept\n";
+        case InitHistory::NotTold:
+            return "rkg.s.history: the line of this init could not be written in " + where +
+                   "; check will say that lines are missing\n";
+    }
+    return "";
+}
+
+// Writes an empty rkg.s where there is none, and makes data/ when missing;
+// starts its history when `start_history`.
+int create_ranking(const GameDirectory& game, bool start_history, ToolOutput& output) {
     const std::string& where = game.name.shown;
     if (!game.name.exists) {
         output.err += no_directory_text(where);
@@ -84,10 +161,15 @@ int create_ranking(const GameDirectory& game, ToolOutput& output) {
         return kExitRefused;
     }
     if (!ensure_data_folder(game, false, output)) return kExitRefused;
-    switch (save_empty_ranking(path)) {
-        case InitOutcome::Created:
+    InitHistory history = InitHistory::Off;
+    switch (save_empty_ranking(path, start_history, history)) {
+        case InitOutcome::Created: {
             output.out += "rkg.s: created in " + where + ", both tables empty\n";
-            return kExitSuccess;
+            std::string told = history_text(history, game);
+            bool failed = history == InitHistory::NotAFile || history == InitHistory::NotMade;
+            (failed ? output.err : output.out) += told;
+            return failed ? kExitRefused : kExitSuccess;
+        }
         case InitOutcome::AlreadyThere:
             output.err += already_there(where);
             return kExitRefused;
@@ -115,6 +197,50 @@ bool empty_tables(RankingState& state, bool loaded, void* context) {
     return true;
 }
 
+// For --force --history, before the replacing: a history begun with the
+// rkg.s about to be replaced, so that the "init" line of the edit follows it.
+int start_before_replacing(const GameDirectory& game, const std::string& path, ToolOutput& output) {
+    std::string history = beside_ranking(game, kHistorySuffix);
+    if (!history.empty() && look_at_side_file(history.c_str()) == SideFile::Regular)
+        return kExitSuccess;
+    FileLock lock;
+    OpenFailure failure = OpenFailure::None;
+    if (!take_run_lock(lock, path.c_str(), steady_wait_clock(), failure)) {
+        output.err += lock_not_had_text(game.name.shown);
+        return kExitRefused;
+    }
+    HistoryRecord first = history_record_now(HistoryChange::Start, kBy, wall_seconds);
+    first.has_before = fnv1a64_of_file(path.c_str(), first.before_fnv1a64, first.before_size);
+    first.fnv1a64 = first.before_fnv1a64;
+    first.size = first.before_size;
+    HistoryStart started = start_history(*lock.calls, path.c_str(), first);
+    file_lock_close(lock);
+    switch (started) {
+        case HistoryStart::Started:
+            output.changed_files = true;
+            output.out += history_text(InitHistory::Started, game);
+            return kExitSuccess;
+        case HistoryStart::AlreadyOn:  // made since the look before the lock
+            return kExitSuccess;
+        case HistoryStart::NotAFile:
+            output.err +=
+                side_file_problem("rkg.s.history", look_at_side_file(history.c_str()), game) +
+                "; nothing changed\n";
+            return kExitRefused;
+        case HistoryStart::Failed:
+            break;
+    }
+    output.err += "rkg.s.history: cannot be made in " + game.name.shown + "; nothing changed\n";
+    return kExitRefused;
+}
+
+std::string dry_run_history_text(bool history, const GameDirectory& game) {
+    if (!history) return "";
+    std::string path = beside_ranking(game, kHistorySuffix);
+    if (!path.empty() && look_at_side_file(path.c_str()) != SideFile::Missing) return "";
+    return "dry run, nothing written: rkg.s.history would be started in " + game.name.shown + "\n";
+}
+
 }  // namespace
 
 // DIR is made when it is missing, not its parents.
@@ -124,7 +250,8 @@ int run_init(const std::any& options, ToolOutput& output) {
         std::string reason;
         if (o.dry_run) {
             output.out += "dry run, nothing written: " + o.dir +
-                          " would be made, with data/ and an empty rkg.s in it\n";
+                          " would be made, with data/ and an empty rkg.s in it" +
+                          (o.history ? ", and its history started" : "") + "\n";
             return kExitSuccess;
         }
         if (!make_directory(o.dir, reason)) {
@@ -140,15 +267,21 @@ int run_init(const std::any& options, ToolOutput& output) {
     if (!replaces) {
         // create_ranking refuses these without writing anything.
         if (!o.dry_run || path_exists(path) || !game.name.exists)
-            return create_ranking(game, output);
+            return create_ranking(game, o.history && !o.dry_run, output);
         output.out += "dry run, nothing written: rkg.s would be created in " + game.name.shown +
-                      ", both tables empty, and data/ where it is missing\n";
+                      ", both tables empty, and data/ where it is missing\n" +
+                      dry_run_history_text(o.history, game);
         return kExitSuccess;
     }
     if (!ensure_data_folder(game, o.dry_run, output)) return kExitRefused;
+    if (o.history && !o.dry_run && start_before_replacing(game, path, output) != kExitSuccess)
+        return kExitRefused;
     Emptying emptying = {game.name.shown, {}};
-    HistoryNote note = history_note(HistoryChange::Init, "ranking-tool init", &emptying.log.lines);
-    return run_edit(o.dir, o.dry_run, empty_tables, emptying.log, &emptying, note, output, true);
+    HistoryNote note = history_note(HistoryChange::Init, kBy, &emptying.log.lines);
+    int status =
+        run_edit(o.dir, o.dry_run, empty_tables, emptying.log, &emptying, note, output, true);
+    if (o.dry_run && status == kExitSuccess) output.out += dry_run_history_text(o.history, game);
+    return status;
 }
 
 void add_init_options(CLI::App& command, std::any& options) {
@@ -156,6 +289,8 @@ void add_init_options(CLI::App& command, std::any& options) {
     add_game_directory(command, o.dir);
     command.add_flag("--force", o.force,
                      "Replace an existing rkg.s by an empty one (kept as rkg.s.bak)");
+    command.add_flag("--history", o.history,
+                     "Start keeping the history of rkg.s too (see history --start)");
     add_edit_dry_run(command, o.dry_run);
     command.description(
         "Write an empty rkg.s (and make DIR and data/ when missing); replaces an rkg.s only "

@@ -302,8 +302,9 @@ void read_entries(Reader& r, const Json& entries, const std::string& place, Cate
         if (!entry.is_object()) {
             problem(r, at, "not an object");
         } else {
-            check_keys(r, entry, at, {"player", "player_bytes", "score"},
-                       "player, player_bytes and score");
+            // "date" is what show --json says of the history: rkg.s keeps none.
+            check_keys(r, entry, at, {"player", "player_bytes", "score", "date"},
+                       "player, player_bytes, score and date");
             read_name(r, entry, at, "player", true, kept.player);
             std::int32_t score = 0;
             if (read_score(r, entry, at, score)) {

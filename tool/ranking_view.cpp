@@ -11,13 +11,28 @@
 
 namespace {
 
-constexpr std::size_t kColumns = 5;
+constexpr std::size_t kColumns = 6;  // the last, "date", only with dates
 using Row = std::array<std::string, kColumns>;
 
 // Rank and score are numbers: aligned to the right.
-constexpr bool kRightAligned[kColumns] = {false, false, true, false, true};
+constexpr bool kRightAligned[kColumns] = {false, false, true, false, true, false};
 
-void add_rows(std::vector<Row>& rows, TableKind kind, const RankTable& table) {
+// The date of an entry, "" where unknown or where no dates are given.
+const char* date_of(const EntryDates* dates, TableKind kind, int slot, int entry) {
+    return dates == nullptr ? "" : entry_date(*dates, kind, slot, entry + 1);
+}
+
+// "2026-12-21T10:15:00Z" as a person reads it: "2026-12-21 10:15:00".
+std::string readable_date(const char* date) {
+    std::string text = date;
+    if (text.size() != kUtcTimeSize - 1) return text;
+    text[10] = ' ';
+    text.pop_back();
+    return text;
+}
+
+void add_rows(std::vector<Row>& rows, TableKind kind, const RankTable& table,
+              const EntryDates* dates) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
         std::string name = name_for_line(category.name, sizeof category.name);
@@ -25,7 +40,8 @@ void add_rows(std::vector<Row>& rows, TableKind kind, const RankTable& table) {
             const RankEntry& entry = category.entries[j];
             rows.push_back({table_name(kind), name, std::to_string(j + 1),
                             name_for_line(entry.player, sizeof entry.player),
-                            std::to_string(entry.score)});
+                            std::to_string(entry.score),
+                            readable_date(date_of(dates, kind, i, j))});
         }
     }
 }
@@ -34,15 +50,17 @@ std::string padding(std::size_t width, const std::string& cell) {
     return std::string(width - text_width(cell), ' ');
 }
 
-// The last column carries no trailing blanks.
-std::string format_row(const Row& row, const std::array<std::size_t, kColumns>& widths) {
+// The last column carries no trailing blanks, nor an empty date.
+std::string format_row(const Row& row, const std::array<std::size_t, kColumns>& widths,
+                       std::size_t columns) {
     std::string line;
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         if (c > 0) line += "  ";
         if (kRightAligned[c]) line += padding(widths[c], row[c]);
         line += row[c];
-        if (!kRightAligned[c] && c + 1 < kColumns) line += padding(widths[c], row[c]);
+        if (!kRightAligned[c] && c + 1 < columns) line += padding(widths[c], row[c]);
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     return line + "\n";
 }
 
@@ -54,12 +72,15 @@ void add_name(nlohmann::ordered_json& object, const char* key, const char* name,
     if (!name_is_utf8(name)) object[std::string(key) + kBytesKeySuffix] = name_bytes_hex(name);
 }
 
-nlohmann::ordered_json category_json(const Category& category) {
+nlohmann::ordered_json category_json(const Category& category, TableKind kind, int slot,
+                                     const EntryDates* dates) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (int j = 0; j < category.entry_count; ++j) {
         nlohmann::ordered_json entry = nlohmann::ordered_json::object();
         add_name(entry, "player", category.entries[j].player, kPlayerNameSize);
         entry["score"] = category.entries[j].score;
+        const char* date = date_of(dates, kind, slot, j);
+        if (date[0] != '\0') entry["date"] = date;
         entries.push_back(entry);
     }
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -69,11 +90,13 @@ nlohmann::ordered_json category_json(const Category& category) {
 }
 
 // One category a line: the largest ranking stays quick to write and to read.
-void append_table(std::string& out, const char* key, const RankTable& table, bool last) {
-    out += std::string("  \"") + key + "\": [";
+void append_table(std::string& out, TableKind kind, const RankTable& table,
+                  const EntryDates* dates) {
+    bool last = kind == TableKind::NonStandard;
+    out += last ? "  \"non_standard\": [" : "  \"standard\": [";
     for (int i = 0; i < table.category_count; ++i) {
         out += i == 0 ? "\n    " : ",\n    ";
-        out += category_json(table.categories[i]).dump();
+        out += category_json(table.categories[i], kind, i, dates).dump();
     }
     out += table.category_count > 0 ? "\n  ]" : "]";
     out += last ? "\n" : ",\n";
@@ -107,15 +130,16 @@ std::string csv_name(const char* name, std::size_t field_size) {
     return csv_text(name_for_line(name, field_size));
 }
 
-void csv_rows(std::string& out, TableKind kind, const RankTable& table) {
+void csv_rows(std::string& out, TableKind kind, const RankTable& table, const EntryDates* dates) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
         std::string name = csv_name(category.name, kCategoryNameSize);
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
             out += csv_text(table_name(kind)) + "," + name + "," + std::to_string(j + 1) + "," +
-                   csv_name(entry.player, kPlayerNameSize) + "," + std::to_string(entry.score) +
-                   "\r\n";
+                   csv_name(entry.player, kPlayerNameSize) + "," + std::to_string(entry.score);
+            if (dates != nullptr) out += std::string(",") + date_of(dates, kind, i, j);
+            out += "\r\n";
         }
     }
 }
@@ -162,13 +186,26 @@ constexpr const char* kPageHead =
     "table { border-collapse: collapse; width: 100%; margin-bottom: 1em; }\n"
     "th, td { padding: 0.3em 0.5em; text-align: left; border-bottom: 1px solid #ddd; }\n"
     "td { overflow-wrap: anywhere; }\n"
-    ".number { text-align: right; white-space: nowrap; width: 1%; }\n"
+    ".number { text-align: right; white-space: nowrap; width: 1%; }\n";
+
+constexpr const char* kDateStyle = ".date { color: #666; white-space: nowrap; }\n";
+
+constexpr const char* kPageStart =
     "</style>\n"
     "</head>\n"
     "<body>\n"
     "<h1>Ranking</h1>\n";
 
-void html_table(std::string& out, TableKind kind, const RankTable& table) {
+// A known date, beside the player's name: "2026-12-21 10:15 UTC" for the
+// eye, the whole time for a machine.
+std::string html_date(const char* date) {
+    if (date[0] == '\0') return "";
+    std::string shown = readable_date(date);
+    return " <small class=\"date\"><time datetime=\"" + std::string(date) + "\">" + shown +
+           " UTC</time></small>";
+}
+
+void html_table(std::string& out, TableKind kind, const RankTable& table, const EntryDates* dates) {
     std::string title = kind == TableKind::Standard ? "Standard table" : "Non-standard table";
     out += "<section>\n<h2>" + title + "</h2>\n";
     if (table.category_count == 0) out += "<p>No categories.</p>\n";
@@ -181,7 +218,8 @@ void html_table(std::string& out, TableKind kind, const RankTable& table) {
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
             out += "<tr><td class=\"number\">" + std::to_string(j + 1) + "</td><td>" +
-                   html_text(entry.player, kPlayerNameSize) + "</td><td class=\"number\">" +
+                   html_text(entry.player, kPlayerNameSize) +
+                   html_date(date_of(dates, kind, i, j)) + "</td><td class=\"number\">" +
                    std::to_string(entry.score) + "</td></tr>\n";
         }
         out += "</tbody>\n</table>\n";
@@ -191,42 +229,46 @@ void html_table(std::string& out, TableKind kind, const RankTable& table) {
 
 }  // namespace
 
-std::string ranking_table_text(const RankingState& state) {
+std::string ranking_table_text(const RankingState& state, const EntryDates* dates) {
     std::vector<Row> rows;
     rows.reserve(1 + static_cast<std::size_t>(kMaxEntries) *
                          static_cast<std::size_t>(state.standard.category_count +
                                                   state.non_standard.category_count));
-    rows.push_back({"table", "category", "rank", "player", "score"});
-    add_rows(rows, TableKind::Standard, state.standard);
-    add_rows(rows, TableKind::NonStandard, state.non_standard);
+    rows.push_back({"table", "category", "rank", "player", "score", "date"});
+    add_rows(rows, TableKind::Standard, state.standard, dates);
+    add_rows(rows, TableKind::NonStandard, state.non_standard, dates);
+    std::size_t columns = dates != nullptr ? kColumns : kColumns - 1;
     std::array<std::size_t, kColumns> widths = {};
     for (const Row& row : rows) {
-        for (std::size_t c = 0; c < kColumns; ++c)
+        for (std::size_t c = 0; c < columns; ++c)
             widths[c] = std::max(widths[c], text_width(row[c]));
     }
     std::string text;
     for (const Row& row : rows)
-        text += format_row(row, widths);
+        text += format_row(row, widths, columns);
     return text;
 }
 
-std::string ranking_json(const RankingState& state) {
+std::string ranking_json(const RankingState& state, const EntryDates* dates) {
     std::string out = "{\n";
-    append_table(out, "standard", state.standard, false);
-    append_table(out, "non_standard", state.non_standard, true);
+    append_table(out, TableKind::Standard, state.standard, dates);
+    append_table(out, TableKind::NonStandard, state.non_standard, dates);
     return out + "}\n";
 }
 
-std::string ranking_csv(const RankingState& state) {
-    std::string out = "table,category,rank,player,score\r\n";
-    csv_rows(out, TableKind::Standard, state.standard);
-    csv_rows(out, TableKind::NonStandard, state.non_standard);
+std::string ranking_csv(const RankingState& state, const EntryDates* dates) {
+    std::string out = "table,category,rank,player,score";
+    out += dates != nullptr ? ",date\r\n" : "\r\n";
+    csv_rows(out, TableKind::Standard, state.standard, dates);
+    csv_rows(out, TableKind::NonStandard, state.non_standard, dates);
     return out;
 }
 
-std::string ranking_html(const RankingState& state) {
+std::string ranking_html(const RankingState& state, const EntryDates* dates) {
     std::string out = kPageHead;
-    html_table(out, TableKind::Standard, state.standard);
-    html_table(out, TableKind::NonStandard, state.non_standard);
+    if (dates != nullptr) out += kDateStyle;
+    out += kPageStart;
+    html_table(out, TableKind::Standard, state.standard, dates);
+    html_table(out, TableKind::NonStandard, state.non_standard, dates);
     return out + "</body>\n</html>\n";
 }

@@ -1,5 +1,9 @@
 // show: both tables of rkg.s, as a text table, one JSON document, CSV or one
-// web page.
+// web page; with each entry's date where a history is kept.
+#include <memory>
+
+#include "app/entry_dates.h"
+#include "platform/system_calls.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/game_files.h"
@@ -15,6 +19,18 @@ struct ShowOptions {
     bool html = false;
 };
 
+// The entries' dates, read from the history once; null where none is kept
+// (or its name does not fit), so that the views stay as they are without one.
+std::unique_ptr<EntryDates> dates_of(const GameDirectory& game, const RankingState& state) {
+    std::string ranking = game_file_path(game, GameFile::Ranking);
+    auto files = std::make_unique<HistoryFiles>();
+    if (!read_history_files(system_calls(), ranking.c_str(), *files) || !history_kept(*files))
+        return nullptr;
+    auto dates = std::make_unique<EntryDates>();
+    date_entries(*files, state, *dates);
+    return dates;
+}
+
 }  // namespace
 
 int run_show(const std::any& options, ToolOutput& output) {
@@ -26,16 +42,18 @@ int run_show(const std::any& options, ToolOutput& output) {
         if (!exported) output.err += side_file_warnings(game);
         return kExitRefused;
     }
+    std::unique_ptr<EntryDates> dates = dates_of(game, *state);
     if (o.csv) {
-        output.out += ranking_csv(*state);
+        output.out += ranking_csv(*state, dates.get());
         output.out_is_bytes = true;
         return kExitSuccess;
     }
     if (o.html) {
-        output.out += ranking_html(*state);
+        output.out += ranking_html(*state, dates.get());
         return kExitSuccess;
     }
-    output.out += o.json ? ranking_json(*state) : ranking_table_text(*state);
+    output.out +=
+        o.json ? ranking_json(*state, dates.get()) : ranking_table_text(*state, dates.get());
     output.err += directory_warnings(game);
     return kExitSuccess;
 }
@@ -46,12 +64,14 @@ void add_show_options(CLI::App& command, std::any& options) {
     CLI::Option* json =
         command.add_flag("--json", o.json,
                          "Print one JSON document instead: each table a list of categories with "
-                         "their name and entries (player, score), best first");
+                         "their name and entries (player, score, and the date where a history "
+                         "knows it), best first");
     CLI::Option* csv =
         command.add_flag("--csv", o.csv, "Print CSV (RFC 4180): one row per entry")->excludes(json);
     command.add_flag("--html", o.html, "Print one web page of both tables")
         ->excludes(json)
         ->excludes(csv);
     command.description(
-        "Print both tables of rkg.s: table, category, rank, player, score, in file order");
+        "Print both tables of rkg.s: table, category, rank, player, score, in file order; "
+        "where a history is kept, each entry's date too (UTC)");
 }

@@ -38,11 +38,12 @@ struct ToolCommand {
 };
 
 const ToolCommand kCommands[] = {
-    {"show", add_show_options, run_show},       {"check", add_check_options, run_check},
-    {"init", add_init_options, run_init},       {"repair", add_repair_options, run_repair},
-    {"remove", add_remove_options, run_remove}, {"reset", add_reset_options, run_reset},
-    {"rename", add_rename_options, run_rename}, {"merge", add_merge_options, run_merge},
-    {"import", add_import_options, run_import}, {"undo", add_undo_options, run_undo},
+    {"show", add_show_options, run_show},          {"check", add_check_options, run_check},
+    {"init", add_init_options, run_init},          {"repair", add_repair_options, run_repair},
+    {"remove", add_remove_options, run_remove},    {"reset", add_reset_options, run_reset},
+    {"rename", add_rename_options, run_rename},    {"merge", add_merge_options, run_merge},
+    {"import", add_import_options, run_import},    {"undo", add_undo_options, run_undo},
+    {"history", add_history_options, run_history},
 };
 
 constexpr std::size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
@@ -64,8 +65,8 @@ int run_command(const CLI::App& app, const CommandOptions& options, ToolOutput& 
         if (app.got_subcommand(kCommands[i].name)) return kCommands[i].run(options[i], output);
     }
     output.err +=
-        "A command is required: show, check, init, repair, remove, reset, rename, merge, import "
-        "or undo\nRun with --help for more information.\n";
+        "A command is required: show, check, init, repair, remove, reset, rename, merge, import, "
+        "undo or history\nRun with --help for more information.\n";
     return kExitUsage;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/history.h"
 #include "app/journals.h"
 #include "app/pending_results.h"
 #include "platform/directories.h"
@@ -353,4 +354,108 @@ std::string side_file_warnings(const GameDirectory& dir) {
             "warning: rkg.s.entering: a repair was cut short with results still to enter; "
             "ranking-tool repair finishes it\n";
     return lines + broken_warnings(dir);
+}
+
+std::string history_time_text(const char* time) {
+    std::string text(time);
+    if (text.size() == kUtcTimeSize - 1 && text[10] == 'T' && text.back() == 'Z') {
+        text[10] = ' ';
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string history_now_text(HistoryGap gap, const char* newest_time) {
+    std::string after =
+        newest_time[0] == '\0' ? std::string("it began") : history_time_text(newest_time);
+    switch (gap) {
+        case HistoryGap::None:
+            break;
+        case HistoryGap::ByHand:
+            return "rkg.s was changed by hand after " + after +
+                   "; the history does not know what changed";
+        case HistoryGap::LinesMissing:
+            return "rkg.s.history: lines are missing: a change after " + after +
+                   " could not be written";
+    }
+    return "";
+}
+
+namespace {
+
+std::string skipped_of(const char* name, const HistorySkipped& skipped, const std::string& prefix) {
+    std::string lines;
+    if (skipped.not_ours > 0)
+        lines += prefix + name + ": " + count_text(skipped.not_ours, "line", "lines") +
+                 (skipped.not_ours == 1 ? " is not a line" : " are not lines") +
+                 " of the history: skipped\n";
+    if (skipped.too_long > 0)
+        lines += prefix + name + ": " + count_text(skipped.too_long, "line is", "lines are") +
+                 " longer than " + number(static_cast<std::int64_t>(kLongestHistoryLine)) +
+                 " bytes: skipped\n";
+    if (skipped.torn)
+        lines += prefix + name + ": its last line is cut short (" +
+                 number(static_cast<std::int64_t>(skipped.torn_length)) +
+                 " bytes with no line end: a write was cut short): skipped\n";
+    return lines;
+}
+
+// What stands at the name of one of the history's files, when it is not
+// one it reads.
+std::string history_file_warning(const char* name, const HistoryFile& file, const char* refused,
+                                 const GameDirectory& dir) {
+    switch (file.found) {
+        case SideFile::Regular:
+        case SideFile::Missing:
+            return "";
+        case SideFile::Failed:
+        case SideFile::TooLarge:
+            return "warning: " + std::string(name) + ": " + side_file_words(file.found) + " in " +
+                   dir.name.shown + "; its lines are not read\n";
+        case SideFile::Link:
+        case SideFile::NotRegular:
+        case SideFile::HardLinked:
+            break;
+    }
+    return "warning: " + side_file_problem(name, file.found, dir) + "; while it is there, " +
+           refused + "\n";
+}
+
+// Something that is no file of ours at a name the history only looks at.
+std::string history_name_warning(const char* name, SideFile found, const char* refused,
+                                 const GameDirectory& dir) {
+    if (found == SideFile::Regular || found == SideFile::Missing) return "";
+    if (found == SideFile::Failed || found == SideFile::TooLarge)
+        return "warning: " + std::string(name) + ": " + side_file_words(found) + " in " +
+               dir.name.shown + "\n";
+    return "warning: " + side_file_problem(name, found, dir) + "; while it is there, " + refused +
+           "\n";
+}
+
+}  // namespace
+
+std::string history_skipped_text(const HistoryChain& chain, const std::string& prefix) {
+    return skipped_of("rkg.s.history.1", chain.older, prefix) +
+           skipped_of("rkg.s.history", chain.current, prefix);
+}
+
+std::string history_warnings(const GameDirectory& dir) {
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
+    auto files = std::make_unique<HistoryFiles>();
+    if (!read_history_files(system_calls(), ranking.c_str(), *files)) return "";
+    std::string lines =
+        history_file_warning("rkg.s.history", files->current, "no change gets a line in it", dir) +
+        history_file_warning("rkg.s.history.1", files->older, "its lines are not read", dir) +
+        history_name_warning("rkg.s.history.next", files->next_found,
+                             "a rotation cut short is not finished with it", dir) +
+        history_name_warning("rkg.s.history.missed", files->missed_found,
+                             "it is not taken for the note that lines are missing", dir);
+    if (files->current.found != SideFile::Regular) return lines;
+    HistoryChain chain = read_history_chain(*files, nullptr);
+    HistoryFingerprint now = {false, 0, 0};
+    now.known = fnv1a64_of_file(ranking.c_str(), now.fnv1a64, now.size);
+    std::string gap =
+        history_now_text(history_gap_to_now(chain.newest, files->missed, now), chain.newest_time);
+    if (!gap.empty()) lines += "warning: " + gap + "\n";
+    return lines + history_skipped_text(chain, "warning: ");
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/history_read.h"
 #include "app/repair_journal.h"
 #include "core/ranking_state.h"
 #include "textfiles/ranking_salvage.h"
@@ -29,3 +30,21 @@ std::string side_file_warnings(const GameDirectory& dir);
 // line, prefixed by `prefix`; `whole` gets how many read back as results.
 std::string pending_lines(const std::string& bytes, const std::string& prefix, int& whole);
 
+// A line's time "2026-12-21T10:15:00Z" as messages show it, in UTC:
+// "2026-12-21 10:15:00".
+std::string history_time_text(const char* time);
+
+// What lies between the newest line of the history, made at `newest_time`,
+// and rkg.s as it is: "rkg.s was changed by hand after 2026-12-20 21:14:03;
+// the history does not know what changed", or that a line could not be
+// written; "" for HistoryGap::None. No line end.
+std::string history_now_text(HistoryGap gap, const char* newest_time);
+
+// A line for each kind of line that every reader of the history skips, as
+// `chain` counts them, each led by `prefix` ("warning: ").
+std::string history_skipped_text(const HistoryChain& chain, const std::string& prefix);
+
+// check's warnings about the history beside rkg.s: a file at its name that
+// is not one of ours, a change that it has no line for since its newest
+// line, the lines it skips. "" when no history is kept.
+std::string history_warnings(const GameDirectory& dir);

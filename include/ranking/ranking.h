@@ -12,10 +12,11 @@
  *
  * No global state: two handles are independent and may be used by two
  * threads at once; one handle is used by one thread at a time. The library
- * keeps no buffer of its own: a handle (about 1 MB) and a record's work
- * (about 3 MB, for the call) are the heap's. ranking_predict, ranking_record
- * and the edits need about 80 KiB of the calling thread's stack, the other
- * functions under 16 KiB.
+ * keeps no buffer of its own: a handle (about 1 MB), a record's work
+ * (about 3 MB, for the call) and the history ranking_entry_date reads (at
+ * most about 17 MB, for the call) are the heap's. ranking_predict,
+ * ranking_record and the edits need about 80 KiB of the calling thread's
+ * stack, the other functions under 16 KiB.
  *
  * Every call that can fail returns a status (RANKING_OK or one of the codes
  * below); counts and names, which no failure can be mistaken for, return -1
@@ -162,6 +163,24 @@ RANKING_API int ranking_entry_count(const ranking* handle, int table, int catego
  * RANKING_BAD_ARGUMENT (a null handle, a bad table). */
 RANKING_API int ranking_entry(const ranking* handle, int table, int category, int rank,
                               const char** player, int32_t* score);
+
+/* Since 2.1: when the entry at `rank` was entered, as the history beside
+ * rkg.s ("rkg.s.history", kept once `ranking-tool history --start` made it)
+ * tells it: the time of the line that entered the entry and that no later
+ * change undid, in UTC, "2026-12-21T10:15:00Z". RANKING_OK with *date that
+ * text, or RANKING_OK with *date null where the history does not know it
+ * (none is kept, or no line entered that entry); RANKING_NOT_FOUND when the
+ * category or rank is out of range, or RANKING_BAD_ARGUMENT (a null handle,
+ * a bad table, a null `date`); RANKING_OUT_OF_MEMORY. The last error stays
+ * as it is.
+ *
+ * The first date asked after the tables change (an open, a ranking_record
+ * or an edit that returns RANKING_OK) reads the history, both files, at
+ * most about 17 MB, and replays it once; the dates are then kept in the
+ * handle (about 430 KB), and later calls only look them up. The text stays
+ * valid until the tables change or the handle is closed, as names do. */
+RANKING_API int ranking_entry_date(const ranking* handle, int table, int category, int rank,
+                                   const char** date);
 
 /* ---- a game's result -------------------------------------------------- */
 

@@ -157,8 +157,9 @@ static void check_file(int line, const char* path, const char* expected) {
 }
 
 static const char* const kGameFiles[] = {
-    "rkg.s",        "rkg.s.lock",     "rkg.s.pending", "rkg.s.bak",     "rkg.s.edited",
-    "rkg.s.broken", "rkg.s.entering", "rkg.s.entered", "rkg.s.undoing",
+    "rkg.s",         "rkg.s.lock",    "rkg.s.pending",   "rkg.s.bak",
+    "rkg.s.edited",  "rkg.s.broken",  "rkg.s.entering",  "rkg.s.entered",
+    "rkg.s.undoing", "rkg.s.history", "rkg.s.history.1", "rkg.s.history.missed",
 };
 
 /* A game directory DIR = WORK/NAME with nothing of an earlier run in it,
@@ -507,12 +508,17 @@ static void end_holder(struct Holder* holder) {
 /* ---- version ---------------------------------------------------------- */
 
 static void test_version(void) {
+    char text[64];
     int i;
     int j;
     CHECK(ranking_version_number() == RANKING_VERSION_NUMBER);
     CHECK(RANKING_VERSION_NUMBER ==
           RANKING_VERSION_MAJOR * 10000 + RANKING_VERSION_MINOR * 100 + RANKING_VERSION_PATCH);
+    sprintf(text, "%d.%d.%d", RANKING_VERSION_MAJOR, RANKING_VERSION_MINOR, RANKING_VERSION_PATCH);
+    CHECK_TEXT(RANKING_VERSION_STRING, text);
+    /* ranking_entry_date came with 2.1. */
     CHECK(RANKING_VERSION_MAJOR == 2);
+    CHECK(RANKING_VERSION_MINOR >= 1);
     /* The constants are part of the interface: 2.x never renumbers them. */
     {
         static const int kValues[][2] = {{RANKING_OK, 0},
@@ -1482,6 +1488,160 @@ static void test_edits(const char* work) {
     remove_path(path);
 }
 
+/* ---- dates ------------------------------------------------------------ */
+
+/* The date ranking_entry_date gives, checked against `expected` (null: it
+ * gives none). */
+#define CHECK_DATE(handle, table, category, rank, expected) \
+    check_date(__LINE__, (handle), (table), (category), (rank), (expected))
+
+static void check_date(int line, const ranking* handle, int table, int category, int rank,
+                       const char* expected) {
+    const char* date = "untouched";
+    check_status(line, ranking_entry_date(handle, table, category, rank, &date), RANKING_OK);
+    if (expected != NULL) {
+        check_text(line, date, expected);
+    } else if (date != NULL) {
+        printf("%s:%d: date \"%s\", expected none\n", __FILE__, line, date);
+        ++g_failures;
+    }
+}
+
+/* The "time" of the last line of DIR's history, into `stamp` (21 bytes);
+ * "" when there is none. */
+static void last_history_time(const char* dir, char* stamp) {
+    static const char kKey[] = "{\"time\":\"";
+    char path[4096];
+    char* text;
+    const char* line;
+    const char* next;
+    stamp[0] = '\0';
+    join(path, dir, "rkg.s.history");
+    text = file_text(path);
+    if (text == NULL) return;
+    line = NULL;
+    for (next = text; (next = strstr(next, kKey)) != NULL; ++next)
+        line = next;
+    if (line != NULL && strlen(line) > sizeof kKey - 1 + 20 && line[sizeof kKey - 1 + 20] == '"')
+        sprintf(stamp, "%.20s", line + sizeof kKey - 1);
+    CHECK(stamp[0] != '\0');
+    free(text);
+}
+
+/* Records a result that must enter at `rank` of the standard table's
+ * category `category`; `stamp` gets its line's time. */
+static void record_dated(ranking* handle, const char* dir, const char* winner, int32_t score,
+                         const char* category, int rank, char* stamp) {
+    CHECK_STATUS(ranking_record(handle, winner, score, "estandar", category), RANKING_OK);
+    CHECK(ranking_placement_rank(handle) == rank);
+    last_history_time(dir, stamp);
+}
+
+/* Out of range and bad arguments: each its status, *date and the last
+ * error left as they were. */
+static void check_date_arguments(ranking* handle) {
+    static const struct {
+        int table;
+        int category;
+        int rank;
+        int status;
+    } kCases[] = {
+        {RANKING_STANDARD, -1, 1, RANKING_NOT_FOUND},
+        {RANKING_STANDARD, 2, 1, RANKING_NOT_FOUND}, /* two categories */
+        {RANKING_STANDARD, 0, 0, RANKING_NOT_FOUND},
+        {RANKING_STANDARD, 0, 3, RANKING_NOT_FOUND}, /* two entries */
+        {RANKING_NON_STANDARD, 0, 2, RANKING_NOT_FOUND},
+        {RANKING_NON_STANDARD, 1, 1, RANKING_NOT_FOUND},
+        {RANKING_BOTH_TABLES, 0, 1, RANKING_BAD_ARGUMENT},
+        {-1, 0, 1, RANKING_BAD_ARGUMENT},
+    };
+    const char* date = "untouched";
+    size_t i;
+    CHECK_STATUS(ranking_remove_entry(handle, RANKING_STANDARD, "nada", 1), RANKING_NOT_FOUND);
+    for (i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+        CHECK_STATUS(
+            ranking_entry_date(handle, kCases[i].table, kCases[i].category, kCases[i].rank, &date),
+            kCases[i].status);
+        CHECK_TEXT(date, "untouched");
+    }
+    CHECK_STATUS(ranking_entry_date(NULL, RANKING_STANDARD, 0, 1, &date), RANKING_BAD_ARGUMENT);
+    CHECK_STATUS(ranking_entry_date(handle, RANKING_STANDARD, 0, 1, NULL), RANKING_BAD_ARGUMENT);
+    CHECK_TEXT(date, "untouched");
+    CHECK_ERROR(handle, RANKING_NOT_FOUND, "rkg.s", 0, NULL);
+}
+
+/* No history kept: no date, and none made by a record. */
+static void check_dates_without_history(const char* work) {
+    char dir[4096];
+    ranking* handle;
+    make_game(dir, work, "dates_none", kExample);
+    handle = open_ok(dir);
+    if (handle == NULL) return;
+    check_date_arguments(handle);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, NULL);
+    CHECK_DATE(handle, RANKING_NON_STANDARD, 0, 1, NULL);
+    CHECK_STATUS(ranking_record(handle, "Zoe", 130, "estandar", "Facil"), RANKING_OK);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, NULL);
+    CHECK_GAME_FILE(dir, "rkg.s.history", NULL);
+    ranking_close(handle);
+}
+
+static void test_dates(const char* work) {
+    char dir[4096];
+    char path[4096];
+    char zoe[32];
+    char eva[32];
+    char max[32];
+    ranking* handle;
+    ranking* other;
+    int category;
+    check_dates_without_history(work);
+
+    /* The history kept from here on: the entries before it have no date. */
+    make_game(dir, work, "dates_kept", kExample);
+    join(path, dir, "rkg.s.history");
+    write_file(path, "", 0);
+    handle = open_ok(dir);
+    if (handle == NULL) return;
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, NULL);
+    /* Each record's entry has its line's stamp, also where the dates were
+     * read before it; the entries it moved down keep theirs. */
+    record_dated(handle, dir, "Zoe", 130, "Facil", 1, zoe);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, zoe);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 2, NULL);
+    record_dated(handle, dir, "Eva", 125, "facil", 2, eva);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, zoe);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 2, eva);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 3, NULL);
+    CHECK_DATE(handle, RANKING_STANDARD, 1, 1, NULL);
+    /* A new category's only entry. */
+    record_dated(handle, dir, "Max", 10, "Arena", 1, max);
+    category = ranking_placement_category(handle);
+    CHECK(category == 2);
+    CHECK_DATE(handle, RANKING_STANDARD, category, 1, max);
+
+    /* Another handle reads the same dates from the files. */
+    other = open_ok(dir);
+    if (other != NULL) {
+        CHECK_DATE(other, RANKING_STANDARD, 0, 1, zoe);
+        CHECK_DATE(other, RANKING_STANDARD, 0, 2, eva);
+        CHECK_DATE(other, RANKING_STANDARD, 2, 1, max);
+        CHECK_DATE(other, RANKING_NON_STANDARD, 0, 1, NULL);
+        ranking_close(other);
+    }
+
+    /* An edit: the entries that move up keep their dates, the entries of a
+     * renamed category too. */
+    CHECK_STATUS(ranking_remove_entry(handle, RANKING_STANDARD, "Facil", 1), RANKING_OK);
+    CHECK_ENTRY(handle, RANKING_STANDARD, 0, 1, "Eva", 125);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 1, eva);
+    CHECK_DATE(handle, RANKING_STANDARD, 0, 2, NULL);
+    CHECK_STATUS(ranking_rename_category(handle, RANKING_STANDARD, "Arena", "Coliseo"), RANKING_OK);
+    CHECK_DATE(handle, RANKING_STANDARD, 2, 1, max);
+    CHECK_TABLES_OF(handle, dir);
+    ranking_close(handle);
+}
+
 /* ---- the lock --------------------------------------------------------- */
 
 static void release_later(void* holder) {
@@ -1813,6 +1973,8 @@ int main(int argc, char** argv) {
         test_pending(work);
     else if (strcmp(group, "edits") == 0)
         test_edits(work);
+    else if (strcmp(group, "dates") == 0)
+        test_dates(work);
     else if (strcmp(group, "lock") == 0 && argument != NULL)
         test_lock(work, argument);
     else if (strcmp(group, "threads") == 0)

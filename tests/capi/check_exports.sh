@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The shared library exports the C API and nothing else: every function the
 # header declares, and no symbol without the ranking_ prefix; an ELF library
-# under its major version's symbol version. A DLL also
+# under its major version's symbol versions. A DLL also
 # needs no DLL beyond those every Windows has.
 #
 #   check_exports.sh LIBRARY HEADER NM OBJDUMP
@@ -30,14 +30,15 @@ if [[ $library == *.dll ]]; then
         sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | tail -n +2 |
         sed -n 's/^.*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' >"$work/exported"
 else
-    # Version nodes (type A) name no code. Every function is under the node
-    # that the SONAME's major version names (libranking.so.2: RANKING_2).
+    # Version nodes (type A) name no code. Every function is under a node of
+    # the SONAME's major version (libranking.so.2: RANKING_2, or RANKING_2.1
+    # and on for what a minor version added).
     "$nm" -D --defined-only "$library" | awk '$2 != "A" { print $3 }' >"$work/versioned"
     soname=$("$objdump" -p "$library" | awk '$1 == "SONAME" { print $2 }')
     node=RANKING_${soname##*.so.}
     [[ $soname == *.so.[0-9]* ]] || fail "no versioned SONAME: '$soname'"
-    if grep -v "@@$node\$" "$work/versioned" >"$work/unversioned"; then
-        fail "not under $node: $(tr '\n' ' ' <"$work/unversioned")"
+    if grep -Ev "@@$node(\.[0-9]+)?\$" "$work/versioned" >"$work/unversioned"; then
+        fail "not under a node of $node: $(tr '\n' ' ' <"$work/unversioned")"
     fi
     sed 's/@.*//' "$work/versioned" >"$work/exported"
 fi

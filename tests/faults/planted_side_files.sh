@@ -4,7 +4,9 @@
 # would turn another user's command (the victim's) against that user. One
 # fresh game directory per cell of the matrix:
 #
-#   names:    rkg.s.pending .bak .broken .entering .entered .undoing .edited
+#   names:    rkg.s.pending .bak .broken .entering .entered .undoing .edited,
+#             and the history's .history .history.1 .history.next
+#             .history.missed (with a history kept beside them)
 #   kinds:    link (to the victim's private file, in a 0700 folder), dangling
 #             (a link to a path in a folder the victim may write), fifo (held
 #             open here: a blocking open would pass, and what is written can
@@ -71,11 +73,11 @@ printf '%s\n' '{"standard":[{"name":"Copa","entries":[{"player":"Max","score":7}
 chmod -R a+rX "$work/other" "$work/import.json"
 
 names=(rkg.s.pending rkg.s.bak rkg.s.broken rkg.s.entering rkg.s.entered rkg.s.undoing
-    rkg.s.edited)
+    rkg.s.edited rkg.s.history rkg.s.history.1 rkg.s.history.next rkg.s.history.missed)
 kinds=(link dangling fifo directory hard_link)
 commands=(run)
 [ -n "$tool" ] && commands+=(show show_json show_csv check repair_dry repair remove reset rename
-    merge import undo init_force)
+    merge import undo init_force history)
 [ -n "$capi" ] && commands+=(record)
 
 # Each command's exit code with nothing planted, on the good rkg.s and on the
@@ -96,6 +98,7 @@ merge       0 s   1 -
 import      0 s   0 s
 undo        0 s   0 s
 init_force  0 s   0 s
+history     0 r   0 r
 run         0 s 255 p
 record      0 s   1 p
 '
@@ -138,6 +141,7 @@ words_of() {
         import) words=("$tool" import "$work/import.json" "$game") ;;
         undo) words=("$tool" undo "$game") ;;
         init_force) words=("$tool" init --force "$game") ;;
+        history) words=("$tool" history "$game") ;;
         run) words=("$program") ;;
         record) words=("$capi" record "$game" Ana 150 estandar facil) ;;
     esac
@@ -154,7 +158,9 @@ expect() {
         [ "$1" != run ] && [ "$1" != record ]; then
         stops_here=y
     fi
-    # What each exits with when it cannot do what it was asked.
+    # The history listing has nothing to list where none is kept, or where
+    # something else is at its name.
+    if [ "$1" = history ] && [[ "$3" != rkg.s.history.* ]]; then expected=1; fi
     if [ -n "$stops_here" ]; then
         expected=1
         [ "$1" = run ] && expected=255
@@ -220,6 +226,11 @@ run_cell() {
     [ "$ranking" = good ] || before=$refused
     printf '%s' "$before" >"$game/rkg.s"
     printf '%s' "$before" >"$cell/rkg.s.before"
+    # The history's other names matter only beside a history.
+    if [[ "$name" = rkg.s.history.* ]]; then
+        printf '' >"$game/rkg.s.history"
+        chown $victim:$victim "$game/rkg.s.history"
+    fi
     if [ "$command" = undo ] && [ "$name" != rkg.s.bak ]; then
         printf '%s' "$older" >"$game/rkg.s.bak"
     fi

@@ -6,6 +6,7 @@ RANKING_TOOL and RANKING_HOLD_LOCK (tests/wine/hold_lock.cpp), the last two
 empty when the build has none. PYTHONPATH holds python/.
 """
 import contextlib
+import datetime
 import io
 import json
 import os
@@ -140,6 +141,7 @@ class TablesTest(GameDirTest):
             os.chdir(cwd)
         self.assertIn("Facil 1 Luis 120\n", out.getvalue())
         self.assertIn("Zoe would be number 1\n", out.getvalue())
+        self.assertIn("Luis entered None\n", out.getvalue())
 
 
 class RecordTest(GameDirTest):
@@ -359,6 +361,79 @@ class EditsTest(GameDirTest):
                 self.assertTrue(e.message and str(e).startswith(e.file), str(e))
         self.assertEqual(read(os.path.join(path, "rkg.s")), EXAMPLE_RANKING)
         self.assertFalse(os.path.exists(os.path.join(path, "rkg.s.bak")))
+
+
+def fingerprint(data):
+    """A history line's fingerprint of an rkg.s: FNV-1a-64 and the size."""
+    value = 0xCBF29CE484222325
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001B3) % 2**64
+    return {"fnv1a64": f"{value:016x}", "size": len(data)}
+
+
+ZOE_FIRST = (b"NUMCATESTR=2&REST0=Facil$Zoe~130$Luis~120$Ana~95&REST1=Nivel 1$Eva~300"
+             b"&NUMCATDESR=1&RDES0=Dificil$Eva~-5&ZZ=dfg")
+
+
+class DatesTest(GameDirTest):
+    def kept(self, ranking_bytes=EXAMPLE_RANKING, history=b""):
+        path = self.game(ranking_bytes=ranking_bytes)
+        write(os.path.join(path, "rkg.s.history"), history)
+        return path
+
+    @staticmethod
+    def last_time(path):
+        """The time of the last line of the history, as a datetime."""
+        with open(os.path.join(path, "rkg.s.history"), encoding="utf-8") as f:
+            last = json.loads(f.read().splitlines()[-1])
+        return datetime.datetime.strptime(last["time"], "%Y-%m-%dT%H:%M:%SZ").replace(
+            tzinfo=datetime.timezone.utc)
+
+    def test_no_history_no_date(self):
+        path = self.game()
+        with ranking.open(path) as game:
+            self.assertIsNone(game.entry_date(STANDARD, 0, 1))
+            game.record("Zoe", 130, "estandar", "facil")
+            self.assertIsNone(game.entry_date(STANDARD, 0, 1))
+        self.assertFalse(os.path.exists(os.path.join(path, "rkg.s.history")))
+
+    def test_date_of_a_line(self):
+        line = {"time": "2026-12-21T10:15:00Z", "by": "ranking", "change": "result",
+                "table": "standard", "category": "Facil", "winner": "Zoe", "score": 130,
+                "rank": 1, "new_category": False, "ranking_before": fingerprint(EXAMPLE_RANKING),
+                "ranking": fingerprint(ZOE_FIRST)}
+        path = self.kept(ZOE_FIRST, json.dumps(line, separators=(",", ":")).encode() + b"\n")
+        with ranking.open(path) as game:
+            date = game.entry_date(STANDARD, 0, 1)
+            self.assertEqual(date, datetime.datetime(2026, 12, 21, 10, 15,
+                                                     tzinfo=datetime.timezone.utc))
+            self.assertEqual(date.utcoffset(), datetime.timedelta(0))
+            for table, category, rank in ((STANDARD, 0, 2), (STANDARD, 1, 1),
+                                          (NON_STANDARD, 0, 1)):
+                self.assertIsNone(game.entry_date(table, category, rank), (category, rank))
+
+    def test_record_is_dated_by_its_line(self):
+        path = self.kept()
+        with ranking.open(path) as game:
+            self.assertIsNone(game.entry_date(STANDARD, 0, 1))
+            placement = game.record("Zoe", 130, "estandar", "facil")
+            written = self.last_time(path)
+            self.assertEqual(game.entry_date(STANDARD, 0, placement.rank), written)
+            self.assertIsNone(game.entry_date(STANDARD, 0, 2))
+            game.remove_entry(STANDARD, "Facil", 2)
+            self.assertEqual(game.entry_date(STANDARD, 0, 1), written)
+        with ranking.open(path) as again:
+            self.assertEqual(again.entry_date(STANDARD, 0, 1), written)
+
+    def test_out_of_range(self):
+        cases = [(ranking.NotFound, (STANDARD, 0, 3)), (ranking.NotFound, (STANDARD, 2, 1)),
+                 (ranking.NotFound, (NON_STANDARD, 0, 0)), (ranking.BadArgument, (2, 0, 1)),
+                 (ranking.BadArgument, (STANDARD, 0, 2**32 + 1))]
+        with ranking.open(self.kept()) as game:
+            for error, where in cases:
+                with self.subTest(where=where):
+                    with self.assertRaises(error):
+                        game.entry_date(*where)
 
 
 class ExampleTest(GameDirTest):

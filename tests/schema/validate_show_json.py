@@ -7,8 +7,8 @@
 
 `schema`: the schema is valid JSON Schema and refuses documents that break
 each of its rules, so that it cannot pass everything.
-`tool-cases`: every case of the tool's table (DIR) whose arguments hold
---json is run as the table runs it, and its output must validate.
+`tool-cases`: every case of the tool's table (DIR) that runs show --json is
+run as the table runs it, and its output must validate.
 `e2e-rankings`: every rkg.s of the end-to-end table (DIR), input and
 expected, is shown with `show --json`; each one the tool loads must
 validate, each one it refuses must be refused with exit 1.
@@ -40,7 +40,9 @@ def errors_of(validator, document):
 
 GOOD = {
     "standard": [
-        {"name": "Facil", "entries": [{"player": "Luis", "score": 120}]},
+        {"name": "Facil", "entries": [{"player": "Luis", "score": 120},
+                                      {"player": "Ana", "score": 90,
+                                       "date": "2026-12-21T10:15:00Z"}]},
         {"name": "K" * 31, "entries": []},
     ],
     "non_standard": [
@@ -95,6 +97,11 @@ REFUSED = {
     "a score above 32 bits": put(ENTRY + ["score"], 2147483648),
     "a score below 32 bits": put(ENTRY + ["score"], -2147483649),
     "a key beside an entry's": put(ENTRY + ["rank"], 1),
+    "a date without its time": put(ENTRY + ["date"], "2026-12-21"),
+    "a date not in UTC": put(ENTRY + ["date"], "2026-12-21T10:15:00+01:00"),
+    "a date as the table view writes it": put(ENTRY + ["date"], "2026-12-21 10:15:00"),
+    "a date in month 13": put(ENTRY + ["date"], "2026-13-21T10:15:00Z"),
+    "a date that is no string": put(ENTRY + ["date"], 1797848100),
 }
 
 
@@ -132,7 +139,9 @@ def check_tool_cases(validator, cases, command):
         if not args_file.is_file():
             continue
         arguments = args_file.read_text(encoding="utf-8", errors="surrogateescape").splitlines()
-        if "--json" not in arguments or (case / "expected" / "exit").read_text().strip() != "0":
+        # `history --json` prints the history's lines: validate_history.py.
+        if arguments[:1] != ["show"] or "--json" not in arguments or \
+                (case / "expected" / "exit").read_text().strip() != "0":
             continue
         with tempfile.TemporaryDirectory() as work:
             game = pathlib.Path(work) / "game"

@@ -23,6 +23,10 @@
 # used instead of it where the output differs in more than that, every
 # expected line ends in CR LF as the console program writes it, and a case
 # with a windows_skip file is skipped (exit 77); the file says why.
+# A case with a file mask_times reads every time of ISO 8601 in UTC
+# ("2026-12-21T10:15:00Z", or "2026-12-21T101500Z" in a file's name) as TIME,
+# in its outputs, its files' names and the files it compares: the lines that
+# the history gets are dated now.
 set -u
 . "$(dirname "$0")/../shell/helpers.sh"
 
@@ -76,15 +80,25 @@ normalized() {
     ' "$1"
 }
 
+# Standard input with its times read as TIME, for a case with mask_times.
+times_masked() {
+    if [ -f "$case_dir/mask_times" ]; then
+        perl -pe 's/\d{4}-\d\d-\d\dT\d\d:?\d\d:?\d\dZ/TIME/g'
+    else
+        cat
+    fi
+}
+
 # $1: stdout or stderr.
 check_output() {
     local name=$1 exact grep_file
-    normalized "$work/$name" >"$work/$name.normalized"
+    normalized "$work/$name" | times_masked >"$work/$name.normalized"
     exact=$(expected_file "$name")
     grep_file=$(expected_file "$name.grep")
     if [ -n "$exact" ]; then
         if $windows; then
-            perl -pe 's/\n/\r\n/' "$exact" >"$work/$name.expected"
+            # Output written as bytes (CSV) has its CR LF already.
+            perl -pe 's/(?<!\r)\n/\r\n/' "$exact" >"$work/$name.expected"
         else
             cp "$exact" "$work/$name.expected"
         fi
@@ -109,7 +123,7 @@ check_output stdout
 check_output stderr
 
 if [ -f "$case_dir/expected/files" ]; then
-    list_files "$game" >"$work/files_after"
+    list_files "$game" | times_masked >"$work/files_after"
     if ! cmp -s "$case_dir/expected/files" "$work/files_after"; then
         fail "the game directory's files are not the expected ones:"
         diff "$case_dir/expected/files" "$work/files_after"
@@ -117,9 +131,14 @@ if [ -f "$case_dir/expected/files" ]; then
     for expected in "$case_dir"/expected/rkg.s*; do
         [ -f "$expected" ] || continue
         name=$(basename "$expected")
-        if ! cmp -s "$expected" "$game/$name"; then
+        if [ ! -f "$game/$name" ]; then
+            fail "$name is missing"
+            continue
+        fi
+        times_masked <"$game/$name" >"$work/compared"
+        if ! cmp -s "$expected" "$work/compared"; then
             fail "$name differs"
-            show_difference "$expected" "$game/$name"
+            show_difference "$expected" "$work/compared"
         fi
     done
 elif ! diff -r --no-dereference "$work/before" "$game" >"$work/changes" 2>&1; then

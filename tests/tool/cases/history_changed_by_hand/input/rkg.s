@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Arena$Zoe~150$Max~20$Eve~9&NUMCATDESR=1&RDES0=Torneo$Ana~7&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=2&REST0=Facil$Luis~120$Ana~95$Ana~95&REST1=Nivel 1$Eva~300&NUMCATDESR=1&RDES0=Dificil$Eva~-5&ZZ=dfg
