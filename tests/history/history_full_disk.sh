@@ -9,20 +9,7 @@
 #
 #   history_full_disk.sh PROGRAM [TOOL] [CAPI_CLI]
 set -u
-. "$(dirname "$0")/../shell/helpers.sh"
-
-program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-absolute() { [ -n "$1" ] && echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-tool=$(absolute "${2:-}")
-capi_cli=$(absolute "${3:-}")
-check=$(dirname "$0")/history_check.py
-need_tool strace strace
-need_tool python3 python3
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-: >"$work/stderr"
+. "$(dirname "$0")/traced_setup.sh"
 
 template=$work/template
 mkdir -p "$template/data"

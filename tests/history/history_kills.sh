@@ -12,20 +12,7 @@
 #
 # Without TOOL or CAPI_CLI, their changes are left out.
 set -u
-. "$(dirname "$0")/../shell/helpers.sh"
-
-program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-absolute() { [ -n "$1" ] && echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-tool=$(absolute "${2:-}")
-capi_cli=$(absolute "${3:-}")
-check=$(dirname "$0")/history_check.py
-need_tool strace strace
-need_tool python3 python3
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-: >"$work/stderr"
+. "$(dirname "$0")/traced_setup.sh"
 
 # The game before every change: one earlier run's line in the history.
 template=$work/template

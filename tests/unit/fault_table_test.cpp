@@ -160,24 +160,6 @@ std::vector<std::string> names_in(const std::string& directory) {
     return names;
 }
 
-bool read_file(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.append(chunk, n);
-    std::fclose(f);
-    return true;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 const unsigned char* data_of(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
@@ -270,7 +252,7 @@ class FaultTable : public ::testing::TestWithParam<Scenario> {
     void TearDown() override { remove_folder(directory); }
     void seed() {
         empty_folder(directory);
-        if (GetParam() != Scenario::InitNew) write_file(path, kOld);
+        if (GetParam() != Scenario::InitNew) write_bytes_to(path, kOld);
 #ifndef _WIN32
         if (GetParam() == Scenario::FallbackRun) mkdir((path + ".lock").c_str(), 0700);
 #endif
@@ -339,7 +321,7 @@ TEST_P(FaultTable, EveryCallFailedOrKilledLeavesTheFileOldOrNewAndNoTemporaryFil
             seed();
             Outcome outcome = run_with_call(scenario, path.c_str(), n, kill);
             std::string bytes;
-            bool present = read_file(path, bytes);
+            bool present = read_bytes_of(path, bytes);
             std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
                                (kill ? " killed the run" : " failed") + ", rkg.s is " +
                                (present ? "'" + bytes + "'" : "missing");
@@ -403,9 +385,9 @@ struct HeldFile {
 
 TEST_P(Leftovers, OnlyThoseOfEndedSavesAreRemoved) {
     seed();
-    write_file(path + ".tmp-1-abandoned", "half");
-    write_file(path + ".tmp", "older version's");
-    write_file(path + ".tmpx", "not a temporary file");
+    write_bytes_to(path + ".tmp-1-abandoned", "half");
+    write_bytes_to(path + ".tmp", "older version's");
+    write_bytes_to(path + ".tmpx", "not a temporary file");
     HeldFile live(path + ".tmp-2-being-written");
     ASSERT_TRUE(attempt(GetParam(), real(), path.c_str()));
     std::vector<std::string> expected = {"rkg.s", "rkg.s.tmp-2-being-written", "rkg.s.tmpx"};
@@ -461,7 +443,7 @@ class PendingFaults : public ::testing::TestWithParam<PendingScenario> {
     }
     void seed() {
         empty_folder(directory);
-        if (GetParam() != PendingScenario::AppendToNone) write_file(pending, kRecords);
+        if (GetParam() != PendingScenario::AppendToNone) write_bytes_to(pending, kRecords);
     }
     bool act(const SystemCalls& calls) const {
         if (GetParam() == PendingScenario::Claim)
@@ -473,24 +455,24 @@ class PendingFaults : public ::testing::TestWithParam<PendingScenario> {
     void expect_next_works(const std::string& what) {
         std::string bytes;
         if (GetParam() != PendingScenario::Claim) {
-            std::string now = read_file(pending, bytes) ? bytes : "";
+            std::string now = read_bytes_of(pending, bytes) ? bytes : "";
             ASSERT_TRUE(act(real())) << what;
-            EXPECT_TRUE(read_file(pending, bytes) && bytes == now + kRecord)
+            EXPECT_TRUE(read_bytes_of(pending, bytes) && bytes == now + kRecord)
                 << what << "; then the next append";
             EXPECT_EQ(names_in(directory), std::vector<std::string>{"rkg.s.pending"}) << what;
             return;
         }
-        if (read_file(pending, bytes)) {
+        if (read_bytes_of(pending, bytes)) {
             ASSERT_TRUE(act(real())) << what;
         }
-        EXPECT_TRUE(read_file(claimed, bytes) && bytes == kRecords) << what << "; then a claim";
+        EXPECT_TRUE(read_bytes_of(claimed, bytes) && bytes == kRecords) << what << "; then a claim";
         // A later append goes to a new file.
         ASSERT_EQ(
             append_record(pending.c_str(), data_of(kRecord), kRecord.size(), kPendingLimit, '\n'),
             AppendOutcome::Appended)
             << what;
-        EXPECT_TRUE(read_file(pending, bytes) && bytes == kRecord) << what;
-        EXPECT_TRUE(read_file(claimed, bytes) && bytes == kRecords) << what;
+        EXPECT_TRUE(read_bytes_of(pending, bytes) && bytes == kRecord) << what;
+        EXPECT_TRUE(read_bytes_of(claimed, bytes) && bytes == kRecords) << what;
     }
     std::string directory;
     std::string pending;
@@ -510,8 +492,8 @@ TEST_P(PendingFaults, EveryCallFailedOrKilledLeavesThePendingFileOldOrWithTheRec
             Outcome outcome = run_calls(n, kill, action);
             std::string bytes;
             std::string moved;
-            bool present = read_file(pending, bytes);
-            bool claim_made = read_file(claimed, moved);
+            bool present = read_bytes_of(pending, bytes);
+            bool claim_made = read_bytes_of(claimed, moved);
             std::string what = "call " + std::to_string(n) + " of " + std::to_string(total) +
                                (kill ? " killed the run" : " failed") + ", the pending file is " +
                                (present ? "'" + bytes + "'" : "missing");
@@ -610,13 +592,13 @@ class HistoryFaults : public ::testing::TestWithParam<HistoryScenario> {
     void TearDown() override { remove_folder(directory); }
     void seed() {
         empty_folder(directory);
-        write_file(path, kNew);
+        write_bytes_to(path, kNew);
         if (GetParam() == HistoryScenario::FinishRotation) {
-            write_file(old, lines);
-            write_file(next, "");
+            write_bytes_to(old, lines);
+            write_bytes_to(next, "");
         } else {
-            write_file(history, lines);
-            write_file(old, "older\n");
+            write_bytes_to(history, lines);
+            write_bytes_to(old, "older\n");
         }
     }
     bool act(const SystemCalls& calls) const {
@@ -636,7 +618,7 @@ TEST_P(HistoryFaults, EveryCallFailedOrKilledLosesNoOldLineAndWritesTheNewOneWho
     const std::string missing = "(missing)";
     auto text_of = [&](const std::string& name) {
         std::string bytes;
-        return read_file(name, bytes) ? bytes : missing;
+        return read_bytes_of(name, bytes) ? bytes : missing;
     };
     bool appending = GetParam() == HistoryScenario::Append;
     for (int n = 1; n <= total; ++n) {

@@ -160,24 +160,6 @@ const unsigned char* data_of(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-bool read_file(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    bytes.clear();
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.append(chunk, n);
-    std::fclose(f);
-    return true;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 const char* name_of(FullHistory mode) {
     switch (mode) {
         case FullHistory::WriteFails:
@@ -204,8 +186,8 @@ class HistoryOnAFullDisk : public ::testing::TestWithParam<FullHistory> {
         ranking = directory + "/rkg.s";
         history = ranking + ".history";
         missed = history + ".missed";
-        write_file(ranking, kRankings[0]);
-        write_file(history, "");
+        write_bytes_to(ranking, kRankings[0]);
+        write_bytes_to(history, "");
         g_mode = GetParam();
         g_full = false;
         g_refused = 0;
@@ -244,7 +226,7 @@ class HistoryOnAFullDisk : public ::testing::TestWithParam<FullHistory> {
     }
     std::string text_of(const std::string& path) {
         std::string bytes;
-        return read_file(path, bytes) ? bytes : "(missing)";
+        return read_bytes_of(path, bytes) ? bytes : "(missing)";
     }
     // The last line of the history, read back.
     HistoryRecord last_line() {

@@ -351,7 +351,7 @@ class HistoryFile : public ::testing::Test {
         make_directory(directory);
         ranking = directory + "/rkg.s";
         history = ranking + ".history";
-        write_file(ranking, "NUMCATESTR=0&NUMCATDESR=0&");
+        write_bytes_to(ranking, "NUMCATESTR=0&NUMCATDESR=0&");
     }
     void TearDown() override {
         clear();
@@ -365,25 +365,9 @@ class HistoryFile : public ::testing::Test {
             if (std::remove(path.c_str()) != 0) remove_directory(path);
         }
     }
-    static void write_file(const std::string& path, const std::string& bytes) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    static bool read_file(const std::string& path, std::string& bytes) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr) return false;
-        bytes.clear();
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(f);
-        return true;
-    }
     static bool exists(const std::string& path) {
         std::string bytes;
-        return read_file(path, bytes);
+        return read_bytes_of(path, bytes);
     }
     HistoryAppend append(std::int32_t score, std::uint64_t rotate_at = kHistoryRotateBytes) {
         return append_history_line(system_calls(), ranking.c_str(),
@@ -413,7 +397,7 @@ TEST_F(HistoryFile, AStartedHistoryTakesALineForEachChange) {
     EXPECT_EQ(append(1).outcome, HistoryOutcome::Appended);
     EXPECT_EQ(append(2).outcome, HistoryOutcome::Appended);
     std::string bytes;
-    ASSERT_TRUE(read_file(history, bytes));
+    ASSERT_TRUE(read_bytes_of(history, bytes));
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t offset = 0;
     HistoryRecord record;
@@ -429,7 +413,7 @@ TEST_F(HistoryFile, AStartedHistoryTakesALineForEachChange) {
 TEST_F(HistoryFile, PastTheLimitTheFileMovesToDotOneAndAnOlderOneGoes) {
     ASSERT_EQ(start(), HistoryStart::Started);
     std::string start_line;
-    ASSERT_TRUE(read_file(history, start_line));
+    ASSERT_TRUE(read_bytes_of(history, start_line));
     std::string one = line_of(result_record("Zoe", 1, InsertionOutcome::Enters, 1));
     // Two result lines (the start line is shorter) and no more.
     ASSERT_LT(start_line.size(), one.size());
@@ -439,25 +423,25 @@ TEST_F(HistoryFile, PastTheLimitTheFileMovesToDotOneAndAnOlderOneGoes) {
     EXPECT_EQ(second.outcome, HistoryOutcome::Appended);
     EXPECT_TRUE(second.rotated);
     std::string bytes;
-    ASSERT_TRUE(read_file(history + ".1", bytes));
+    ASSERT_TRUE(read_bytes_of(history + ".1", bytes));
     EXPECT_EQ(bytes, start_line + one);
     EXPECT_FALSE(append(3, limit).rotated);
     EXPECT_TRUE(append(4, limit).rotated);
-    ASSERT_TRUE(read_file(history + ".1", bytes));
+    ASSERT_TRUE(read_bytes_of(history + ".1", bytes));
     EXPECT_EQ(bytes, line_of(result_record("Zoe", 2, InsertionOutcome::Enters, 1)) +
                          line_of(result_record("Zoe", 3, InsertionOutcome::Enters, 1)));
-    ASSERT_TRUE(read_file(history, bytes));
+    ASSERT_TRUE(read_bytes_of(history, bytes));
     EXPECT_EQ(bytes, line_of(result_record("Zoe", 4, InsertionOutcome::Enters, 1)));
     EXPECT_FALSE(exists(history + ".next"));
 }
 
 // A kill between the two moves of a rotation.
 TEST_F(HistoryFile, ARotationCutShortIsFinishedByTheNextAppend) {
-    write_file(history + ".next", "");
+    write_bytes_to(history + ".next", "");
     EXPECT_EQ(append(1).outcome, HistoryOutcome::Appended);
     EXPECT_FALSE(exists(history + ".next"));
     std::string bytes;
-    ASSERT_TRUE(read_file(history, bytes));
+    ASSERT_TRUE(read_bytes_of(history, bytes));
     EXPECT_EQ(bytes, line_of(result_record("Zoe", 1, InsertionOutcome::Enters, 1)));
 }
 
@@ -469,7 +453,7 @@ TEST_F(HistoryFile, AStopKeepsTheFileUnderItsOwnNameAndEndsTheKeeping) {
     ASSERT_EQ(stop_history(system_calls(), ranking.c_str(), last, kept), HistoryStop::Stopped);
     EXPECT_EQ(std::string(kept), history + ".stopped-2026-12-21T101500Z");
     std::string bytes;
-    ASSERT_TRUE(read_file(kept, bytes));
+    ASSERT_TRUE(read_bytes_of(kept, bytes));
     EXPECT_NE(bytes.find("\"change\":\"stop\""), std::string::npos);
     EXPECT_FALSE(exists(history));
     EXPECT_EQ(append(1).outcome, HistoryOutcome::Off);
@@ -488,7 +472,7 @@ TEST_F(HistoryFile, SomethingElseAtTheNameIsRefusedAndLeftAlone) {
         std::string target = directory + "/target";
         if (kind == "directory") make_directory(history);
 #ifndef _WIN32
-        if (kind == "link" || kind == "hard link") write_file(target, "theirs");
+        if (kind == "link" || kind == "hard link") write_bytes_to(target, "theirs");
         bool planted = true;
         if (kind == "link" || kind == "dangling link")
             planted = symlink("target", history.c_str()) == 0;
@@ -500,13 +484,13 @@ TEST_F(HistoryFile, SomethingElseAtTheNameIsRefusedAndLeftAlone) {
         EXPECT_EQ(start(), HistoryStart::NotAFile) << kind;
         std::string bytes;
         if (kind == "link" || kind == "hard link") {
-            EXPECT_TRUE(read_file(target, bytes) && bytes == "theirs") << kind;
+            EXPECT_TRUE(read_bytes_of(target, bytes) && bytes == "theirs") << kind;
         } else {
-            EXPECT_FALSE(read_file(target, bytes)) << kind;
+            EXPECT_FALSE(read_bytes_of(target, bytes)) << kind;
         }
         clear();
         make_directory(directory);
-        write_file(ranking, "NUMCATESTR=0&NUMCATDESR=0&");
+        write_bytes_to(ranking, "NUMCATESTR=0&NUMCATDESR=0&");
     }
 }
 

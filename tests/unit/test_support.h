@@ -166,14 +166,31 @@ inline std::string test_file_name(const std::string& what) {
     return name + ".tmp";
 }
 
+// Writes `bytes` to the file at `path`, replacing what it held.
+inline void write_bytes_to(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// The bytes of the file at `path`; false when it does not open.
+inline bool read_bytes_of(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    bytes.clear();
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.append(chunk, n);
+    std::fclose(f);
+    return true;
+}
+
 // Writes `bytes` to test_file_name(what) and returns that name.
 inline std::string write_test_file(const std::string& what, const std::string& bytes) {
     std::string path = test_file_name(what);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f == nullptr) return path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    write_bytes_to(path, bytes);
     return path;
 }
 

@@ -7,16 +7,25 @@
 # each waits under its lock, and without one lock for both worlds, they all
 # read the same old ranking.
 #
-#   lock_mixed_runs.sh ROUNDS NATIVE_PROGRAM -- WINDOWS_COMMAND...
+#   lock_mixed_runs.sh [--history] ROUNDS NATIVE_PROGRAM -- WINDOWS_COMMAND...
 #
 # Each round starts 4 native and 4 Windows runs; every second round with a
 # directory at rkg.s.lock, so that both worlds lock rkg.s itself (the native
 # runs still move their file over it, the Windows runs rewrite it in place). Prints the exits and the
 # entries of every round; fails when any round's file is not the ranking
-# with exactly the entries of the runs that succeeded.
+# with exactly the entries of the runs that succeeded. With --history, the
+# history is kept too: it must then hold one line for each run that exited
+# 0, each starting from the rkg.s the line before left, the last one's the
+# rkg.s there now.
 set -u
 . "$(dirname "$0")/../shell/helpers.sh"
 
+history=false
+if [ "$1" = --history ]; then
+    history=true
+    shift
+fi
+check=$(cd "$(dirname "$0")/../history" && pwd)/history_check.py
 rounds=$1
 native=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 shift 2
@@ -45,7 +54,8 @@ big_ranking() {
 per_world=4
 for round in $(seq "$rounds"); do
     big_ranking 0 >"$game/rkg.s"
-    rm -rf "$work"/status.* "$game/data/dump.s" "$game/rkg.s.lock"
+    rm -rf "$work"/status.* "$game/data/dump.s" "$game/rkg.s.lock" "$game"/rkg.s.history*
+    $history && : >"$game/rkg.s.history"
     lock=file
     if [ $((round % 2)) -eq 0 ]; then
         mkdir "$game/rkg.s.lock"
@@ -88,5 +98,10 @@ for round in $(seq "$rounds"); do
         fail "round $round: rkg.s is not the ranking with the $succeeded entries of the runs that succeeded"
     leftovers=$(cd "$game" && ls -a | grep -c '^rkg[.]s[.]tmp')
     [ "$leftovers" -eq 0 ] || fail "round $round: $leftovers temporary files left"
+    if $history; then
+        big_ranking 0 >"$work/before"
+        python3 "$check" chain "$game/rkg.s.history" "$game/rkg.s" --start "$work/before" \
+            --count "ranking=$succeeded" || failures=$((failures + 1))
+    fi
 done
 finish mixed_runs /dev/null
