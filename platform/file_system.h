@@ -1,0 +1,2 @@
+// What kind of file system a path is on.
+#pragma once
