@@ -103,9 +103,12 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
     return result;
 }
 
+// The lock's note names the holder as the history does ("ranking-tool
+// remove", "library").
 bool lock_ranking(FileLock& lock, const char* path, OpenFailure& failure,
-                  std::int64_t wait_milliseconds = kLockWaitMilliseconds) {
-    return take_run_lock(lock, path, steady_wait_clock(), failure, wait_milliseconds);
+                  std::int64_t wait_milliseconds, const HistoryNote* note) {
+    const char* holder = note != nullptr ? note->by : nullptr;
+    return take_run_lock(lock, path, steady_wait_clock(), failure, wait_milliseconds, holder);
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ EditResult edit_ranking(const EditRequest& request, RankingState& state) {
     if (request.dry_run) return edit_read_file(request, state, *image, nullptr);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!lock_ranking(lock, request.path, failure, request.lock_wait_milliseconds))
+    if (!lock_ranking(lock, request.path, failure, request.lock_wait_milliseconds, request.history))
         return {EditOutcome::LockFailed, failure, kNoRefusal, false, {}};
     EditResult result = edit_read_file(request, state, *image, &lock);
     file_lock_close(lock);
@@ -249,7 +252,7 @@ SwapResult swap_with_backup(const char* path, bool dry_run, bool force,
         return result;
     }
     FileLock lock;
-    if (!lock_ranking(lock, path, result.open_failure)) {
+    if (!lock_ranking(lock, path, result.open_failure, kLockWaitMilliseconds, history)) {
         result.outcome = EditOutcome::LockFailed;
         return result;
     }

@@ -73,7 +73,7 @@ bool record_result(const char* path, const GameResult& result, RecordWork& work,
     outcome.plan.category = -1;
     FileLock lock;
     if (!take_run_lock(lock, path, steady_wait_clock(), outcome.open_failure,
-                       lock_wait_milliseconds)) {
+                       lock_wait_milliseconds, kLibraryHolder)) {
         outcome.failure = RecordFailure::Lock;
         keep_unentered_result(path, result, outcome);
         return false;

@@ -42,7 +42,7 @@ struct PendingResults {
     std::vector<unsigned char> records;
 };
 
-// Finds the results a repair enters, oldest first: those a cut-short repair
+// Finds, through `calls`, the results a repair enters, oldest first: those a cut-short repair
 // claimed in rkg.s.entering, else those of rkg.s.pending, which a repair
 // holding the lock (`locked`) first renames to rkg.s.entering, so that
 // results recorded meanwhile start a new rkg.s.pending and wait for the
@@ -50,7 +50,8 @@ struct PendingResults {
 // nothing, says whether rkg.s.entering's results are in rkg.s already.
 // False, with `out.problem` saying why, when the results cannot be had:
 // nothing has changed then.
-bool take_pending_results(const SideFiles& files, bool locked, PendingResults& out);
+bool take_pending_results(const SystemCalls& calls, const SideFiles& files, bool locked,
+                          PendingResults& out);
 
 // The path of rkg.s.broken for `number` 1, of rkg.s.broken.N for N above 1.
 bool broken_path(const char* ranking_path, int number, char (&out)[kPathCapacity]);
@@ -85,4 +86,5 @@ RepairSave save_repair(const SideFiles& files, FileLock& lock,
 // rkg.s.entered (when `journal`). False, with `left` naming the suffix of
 // the file that stays, when one could not be removed; the next holder of the
 // lock removes it (see journals.h).
-bool finish_repair(const SideFiles& files, bool claimed, bool journal, const char*& left);
+bool finish_repair(const SystemCalls& calls, const SideFiles& files, bool claimed, bool journal,
+                   const char*& left);

@@ -127,11 +127,17 @@ int load_failed(ranking& handle, const LoadRefusal& refusal, const RankingState&
                      refusal_message(refusal, state, facts), path);
 }
 
+// The holder is named where its note in rkg.s.lock tells it and the lock is
+// still held; it may have let go since the wait gave up.
 int busy(ranking& handle) {
+    std::string path = ranking_path(handle);
+    std::string holder;
+    bool held = describe_lock_holder(path.c_str(), holder);
     return set_error(handle, RANKING_BUSY, kRankingLabel, 0,
                      "its lock rkg.s.lock was held by another run for the whole wait (" +
-                         std::to_string(handle.lock_wait) + " ms); try again",
-                     ranking_path(handle));
+                         std::to_string(handle.lock_wait) + " ms)" +
+                         (held ? ": " + holder : std::string()) + "; try again",
+                     path);
 }
 
 int journal_unsettled(ranking& handle) {

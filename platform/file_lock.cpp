@@ -153,3 +153,13 @@ void file_lock_close(FileLock& lock) {
     }
     lock = closed_file_lock();
 }
+
+void file_lock_write_note(FileLock& lock, const char* note, std::size_t length) {
+    if (lock.state != LockState::HeldWithLockFile || lock.handle == kNoHandle) return;
+    write_lock_note(*lock.calls, lock.handle, note, length);
+}
+
+std::size_t file_lock_read_note(FileLock& lock, char* out, std::size_t capacity) {
+    if (lock.handle == kNoHandle || capacity == 0) return 0;
+    return read_lock_note(*lock.calls, lock.handle, out, capacity);
+}

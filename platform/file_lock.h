@@ -25,6 +25,7 @@
 // save rewrite in place (file_lock_keeps_file).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/system_calls.h"
@@ -113,3 +114,33 @@ void file_lock_close(FileLock& lock);
 
 // A closed lock.
 FileLock closed_file_lock();
+
+// The holder's note in the lock file: one short line saying who holds it
+// (app/run_lock.h writes and reads it). It is only advice for people: the
+// lock alone says who may write, and a note is believed only while its lock
+// is held.
+constexpr std::size_t kLockNoteCapacity = 256;
+
+// Writes `note` at the start of the lock file of a held lock, in one write,
+// and cuts the file to what was written; never synced. Nothing is written
+// where the lock holds no lock file (it locks the file itself alone), and a
+// write that fails (the lock file opened for reading alone) changes nothing
+// else: the lock stays held.
+void file_lock_write_note(FileLock& lock, const char* note, std::size_t length);
+
+// Reads the start of the lock file into `out`, at most `capacity` bytes:
+// how many were read; 0 when no lock file is open or it does not read.
+std::size_t file_lock_read_note(FileLock& lock, char* out, std::size_t capacity);
+
+constexpr std::size_t kHostNameCapacity = 256;
+constexpr std::size_t kProgramNameCapacity = 128;
+
+// What a holder says of itself.
+struct ProcessFacts {
+    std::int64_t process_id;
+    char host[kHostNameCapacity];  // the host name; empty when unknown
+    char
+        program[kProgramNameCapacity];  // the executable's base name, no ".exe"; empty when unknown
+};
+
+ProcessFacts this_process_facts();

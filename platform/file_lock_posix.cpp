@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_lock_posix.h"
 #include "platform/file_lock_system.h"
@@ -45,6 +46,21 @@ LockTry flock_exclusive(const SystemCalls& calls, int fd) {
 
 int as_fd(std::intptr_t handle) {
     return static_cast<int>(handle);
+}
+
+// The base name of what /proc/self/exe links to; empty where there is no
+// /proc (the note then names only the role).
+void program_base_name(char (&out)[kProgramNameCapacity]) {
+    out[0] = '\0';
+    char target[kPathCapacity];
+    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0) return;
+    target[length] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    const char* base = slash != nullptr ? slash + 1 : target;
+    std::size_t size = std::strlen(base);
+    if (size >= sizeof out) return;
+    std::memcpy(out, base, size + 1);
 }
 
 }  // namespace
@@ -130,4 +146,26 @@ LockTry check_still_named(const SystemCalls& calls, std::intptr_t file, const ch
 void close_lock_handle(const SystemCalls& calls, std::intptr_t handle, bool unlock) {
     (void)unlock;
     calls.close(as_fd(handle));
+}
+
+void write_lock_note(const SystemCalls& calls, std::intptr_t handle, const char* note,
+                     std::size_t length) {
+    int fd = as_fd(handle);
+    ssize_t written = calls.write(fd, note, length);
+    if (written >= 0) (void)calls.ftruncate(fd, static_cast<off_t>(written));
+}
+
+std::size_t read_lock_note(const SystemCalls& calls, std::intptr_t handle, char* out,
+                           std::size_t capacity) {
+    ssize_t got = calls.pread(as_fd(handle), out, capacity, 0);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+ProcessFacts this_process_facts() {
+    ProcessFacts facts;
+    facts.process_id = static_cast<std::int64_t>(getpid());
+    if (gethostname(facts.host, sizeof facts.host) != 0) facts.host[0] = '\0';
+    facts.host[sizeof facts.host - 1] = '\0';
+    program_base_name(facts.program);
+    return facts;
 }

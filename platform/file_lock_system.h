@@ -60,3 +60,14 @@ LockTry check_still_named(const SystemCalls& calls, std::intptr_t file, const ch
 // Closes `handle`, first unlocking its far byte when `unlock` (Windows;
 // POSIX: the close releases it).
 void close_lock_handle(const SystemCalls& calls, std::intptr_t handle, bool unlock);
+
+// Writes `length` bytes at the start of the lock file open as `handle` and
+// cuts the file where the write ended. Nothing but the note moves the lock
+// file's offset, so a descriptor opened for the lock is still at its start.
+void write_lock_note(const SystemCalls& calls, std::intptr_t handle, const char* note,
+                     std::size_t length);
+
+// Reads at most `capacity` bytes from the start of the lock file open as
+// `handle`: how many were read, 0 on failure.
+std::size_t read_lock_note(const SystemCalls& calls, std::intptr_t handle, char* out,
+                           std::size_t capacity);

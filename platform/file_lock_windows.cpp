@@ -2,6 +2,10 @@
 // lock and what tells one file from another.
 #include <windows.h>
 
+#include <cstring>
+#include <cwchar>
+#include <string>
+
 #include "platform/file_lock.h"
 #include "platform/file_lock_system.h"
 #include "platform/file_lock_windows.h"
@@ -49,6 +53,34 @@ HANDLE open_disk_file(const SystemCalls& calls, const wchar_t* path, DWORD acces
 
 bool missing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool to_start(const SystemCalls& calls, HANDLE file) {
+    LARGE_INTEGER start = {};
+    return calls.set_file_pointer(file, start, FILE_BEGIN) != 0;
+}
+
+// `wide` as UTF-8 in `out`, or empty when it does not fit.
+template <std::size_t N>
+void copy_narrowed(const wchar_t* wide, char (&out)[N]) {
+    std::string text = narrow(wide);
+    out[0] = '\0';
+    if (text.size() < N) std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
+void program_base_name(char (&out)[kProgramNameCapacity]) {
+    out[0] = '\0';
+    wchar_t module[kPathCapacity];
+    DWORD length = GetModuleFileNameW(nullptr, module, kPathCapacity);
+    if (length == 0 || length >= kPathCapacity) return;
+    const wchar_t* base = module;
+    for (const wchar_t* at = module; *at != L'\0'; ++at) {
+        if (*at == L'\\' || *at == L'/') base = at + 1;
+    }
+    std::wstring name(base);
+    if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    copy_narrowed(name.c_str(), out);
 }
 
 }  // namespace
@@ -158,4 +190,33 @@ LockTry check_still_named(const SystemCalls& calls, std::intptr_t file, const ch
 void close_lock_handle(const SystemCalls& calls, std::intptr_t handle, bool unlock) {
     if (unlock) unlock_far_byte(calls, as_handle(handle));
     calls.close_handle(as_handle(handle));
+}
+
+void write_lock_note(const SystemCalls& calls, std::intptr_t handle, const char* note,
+                     std::size_t length) {
+    HANDLE file = as_handle(handle);
+    DWORD written = 0;
+    if (!to_start(calls, file)) return;
+    if (calls.write_file(file, note, static_cast<DWORD>(length), &written) || written > 0)
+        (void)calls.set_end_of_file(file);
+}
+
+std::size_t read_lock_note(const SystemCalls& calls, std::intptr_t handle, char* out,
+                           std::size_t capacity) {
+    HANDLE file = as_handle(handle);
+    DWORD got = 0;
+    if (!to_start(calls, file) || !calls.read_file(file, out, static_cast<DWORD>(capacity), &got))
+        return 0;
+    return got;
+}
+
+ProcessFacts this_process_facts() {
+    ProcessFacts facts;
+    facts.process_id = static_cast<std::int64_t>(GetCurrentProcessId());
+    wchar_t host[kHostNameCapacity];
+    DWORD size = kHostNameCapacity;
+    facts.host[0] = '\0';
+    if (GetComputerNameExW(ComputerNameDnsHostname, host, &size)) copy_narrowed(host, facts.host);
+    program_base_name(facts.program);
+    return facts;
 }

@@ -7,18 +7,29 @@
 #include "platform/system_calls.h"
 
 // A temporary file is named as the file with this appended (see
-// path_beside_target), then a dash and what makes it this save's own.
+// path_beside_target), then a dash and kFixedTemporary, or, while another
+// save holds that name, a part that makes it this save's own. Such a save
+// keeps the note (the same, a dash and kTemporaryNote) locked until its
+// file is gone, and the note stays until a later save's listing of the
+// directory finds no temporary file left: only then is the directory
+// listed.
 constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kFixedTemporary = "save";
+constexpr const char* kTemporaryNote = "others";
 
 // Makes the file at `path` hold exactly the `size` bytes at `data`.
 //
 // The file must be a regular file that opens for writing, or not exist yet;
 // otherwise the result is false and nothing changes. The bytes go to a new
-// temporary file beside the file, under a name that no other save uses, and
+// temporary file beside the file, under a name that no other save uses at
+// the same time, and
 // locked while it exists, so that no other save ever touches it; it is
 // synced and then moved over the file. A missing file thus appears whole or
 // not at all. Temporary files that killed saves left behind are removed
-// first, but only those that their lock proves abandoned. Only when the
+// first, but only those that their lock proves abandoned: at the fixed
+// name and the one name of older versions, and, while the note is there,
+// every one that the directory lists; without the note, a leftover of a
+// version before the note (a name of its own) stays. Only when the
 // directory lets no temporary file be made there is the file rewritten in
 // place, after room for the new bytes has been reserved on the disk.
 // False on any failure to open, reserve, write, sync, close or move; on the

@@ -82,14 +82,15 @@ bool still_named(const SystemCalls& calls, int fd, const char* name) {
 // A temporary file is locked by its save for as long as it exists, so one
 // whose lock can be taken was left by a save that ended before its move: a
 // killed one. Another user's private leftover cannot be proved so, and stays.
-void remove_if_abandoned(const SystemCalls& calls, const char* candidate) {
+// True when nothing is left at the name.
+bool remove_if_abandoned(const SystemCalls& calls, const char* candidate) {
     OpenFailure failure = OpenFailure::None;
     int fd = open_regular_file(calls, candidate, O_RDWR | O_NOFOLLOW, 0, failure);
-    if (fd < 0) return;
-    if (lock_far_byte(calls, fd, true) == LockTry::Taken && still_named(calls, fd, candidate)) {
-        (void)calls.unlink(candidate);
-    }
+    if (fd < 0) return failure == OpenFailure::Missing;
+    bool removed = lock_far_byte(calls, fd, true) == LockTry::Taken &&
+                   still_named(calls, fd, candidate) && calls.unlink(candidate) == 0;
     calls.close(fd);
+    return removed;
 }
 
 // The temporary files of this file's saves are named `base`, a dash and
@@ -100,23 +101,91 @@ bool temporary_of(const char* entry, const char* base_name) {
            (entry[length] == '\0' || entry[length] == '-');
 }
 
-void remove_leftovers(const SystemCalls& calls, const char* base) {
+// Removes every abandoned temporary file of `base` that the folder lists,
+// but not the note (see TemporaryNames). True when none of them is left.
+bool sweep_folder(const SystemCalls& calls, const char* base, const char* note) {
     char directory[kPathCapacity];
-    if (!directory_of(base, directory)) return;
+    if (!directory_of(base, directory)) return false;
     std::size_t prefix = directory_length(base);
     DIR* listing = calls.opendir(directory);
-    if (listing == nullptr) return;
+    if (listing == nullptr) return false;
     char candidate[kPathCapacity];
     std::memcpy(candidate, base, prefix);
+    bool clean = true;
     for (struct dirent* entry = calls.readdir(listing); entry != nullptr;
          entry = calls.readdir(listing)) {
         if (!temporary_of(entry->d_name, base + prefix)) continue;
+        if (std::strcmp(entry->d_name, note + prefix) == 0) continue;
         std::size_t length = std::strlen(entry->d_name);
-        if (prefix + length >= sizeof candidate) continue;
+        if (prefix + length >= sizeof candidate) {
+            clean = false;
+            continue;
+        }
         std::memcpy(candidate + prefix, entry->d_name, length + 1);
-        remove_if_abandoned(calls, candidate);
+        if (!remove_if_abandoned(calls, candidate)) clean = false;
     }
     calls.closedir(listing);
+    return clean;
+}
+
+// The names beside `base`: the one temporary file that a save takes when
+// no other save of the file is under way, as under the run's lock; and the
+// note, there while a save may have had to take a name of its own, which
+// only a listing of the folder finds. A save that takes such a name holds
+// the note locked, shared, from before that file is made until it is gone.
+struct TemporaryNames {
+    char fixed[kPathCapacity];
+    char note[kPathCapacity];
+};
+
+bool names_of(const char* base, TemporaryNames& names) {
+    int fixed = std::snprintf(names.fixed, sizeof names.fixed, "%s-%s", base, kFixedTemporary);
+    int note = std::snprintf(names.note, sizeof names.note, "%s-%s", base, kTemporaryNote);
+    return fixed > 0 && static_cast<std::size_t>(fixed) < sizeof names.fixed && note > 0 &&
+           static_cast<std::size_t>(note) < sizeof names.note;
+}
+
+// A leftover of a killed save is at the fixed name, at `base` alone (older
+// versions), or, only while the note is there, at a name of its own: the
+// folder is listed only then. The note goes once a listing found nothing
+// left, with its lock taken all along: no save with a name of its own was
+// under way, and none could start.
+void remove_leftovers(const SystemCalls& calls, const char* base, const TemporaryNames& names) {
+    (void)remove_if_abandoned(calls, names.fixed);
+    (void)remove_if_abandoned(calls, base);
+    OpenFailure failure = OpenFailure::None;
+    int fd = open_regular_file(calls, names.note, O_RDWR | O_NOFOLLOW, 0, failure);
+    if (fd < 0 && failure == OpenFailure::Missing) return;
+    bool owned = fd >= 0 && lock_far_byte(calls, fd, true) == LockTry::Taken &&
+                 still_named(calls, fd, names.note);
+    if (sweep_folder(calls, base, names.note) && owned) (void)calls.unlink(names.note);
+    if (fd >= 0) calls.close(fd);
+}
+
+// Opens the note, made if missing, and locks it shared, waiting while a
+// listing holds it. -1 on failure: no name of its own may then be taken.
+int hold_note(const SystemCalls& calls, const char* note, const struct stat* like) {
+    constexpr unsigned kAttempts = 8;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        OpenFailure failure = OpenFailure::None;
+        int fd = create_regular_file_like(calls, note, like, failure);
+        if (fd < 0 && errno == EEXIST) {
+            fd = open_regular_file(calls, note, O_RDWR | O_NOFOLLOW, 0, failure);
+            if (fd < 0 && errno == EACCES)
+                fd = open_regular_file(calls, note, O_RDONLY | O_NOFOLLOW, 0, failure);
+        }
+        if (fd < 0) {
+            if (failure == OpenFailure::Missing) continue;
+            return -1;
+        }
+        if (!wait_for_far_byte(calls, fd, false)) {
+            calls.close(fd);
+            return -1;
+        }
+        if (still_named(calls, fd, note)) return fd;
+        calls.close(fd);
+    }
+    return -1;
 }
 
 // `base`, a dash, the process id and a number that moves with the clock:
@@ -131,28 +200,47 @@ bool temporary_name(const char* base, unsigned attempt, char (&out)[kPathCapacit
     return length > 0 && static_cast<std::size_t>(length) < sizeof out;
 }
 
-// Creates this save's temporary file and locks it. O_EXCL and O_NOFOLLOW
-// keep anything planted under a name from redirecting the write. A removal
-// of leftovers may take a new file in the instant before its lock: the lock
-// or the name then shows it, and another name is tried.
-int create_temporary(const SystemCalls& calls, const char* base, mode_t mode,
-                     char (&name)[kPathCapacity], bool& refused) {
+enum class Created { Ready, Taken, Failed };
+
+// Creates the temporary file `name` and locks it. O_EXCL and O_NOFOLLOW
+// keep anything planted there from redirecting the write. A removal of
+// leftovers may take a new file in the instant before its lock: the lock
+// or the name then shows it (Taken).
+Created create_named(const SystemCalls& calls, const char* name, mode_t mode, int& fd,
+                     bool& refused) {
+    fd = calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return Created::Taken;
+        refused = creation_refused(errno);
+        return Created::Failed;
+    }
+    LockTry locked = lock_far_byte(calls, fd, true);
+    if (locked == LockTry::Taken && still_named(calls, fd, name)) return Created::Ready;
+    calls.close(fd);
+    fd = -1;
+    if (locked != LockTry::Failed) return Created::Taken;
+    (void)calls.unlink(name);
+    return Created::Failed;
+}
+
+// This save's temporary file: the fixed name, or while another save holds
+// that, a name of its own under the note, which `note_fd` then holds.
+int create_temporary(const SystemCalls& calls, const char* base, const TemporaryNames& names,
+                     const struct stat* like, char (&name)[kPathCapacity], int& note_fd,
+                     bool& refused) {
+    // A new file gets the umask's bits; an old one's are copied over.
+    mode_t mode = like != nullptr ? 0600 : 0666;
+    int fd = -1;
+    std::memcpy(name, names.fixed, sizeof names.fixed);
+    Created created = create_named(calls, name, mode, fd, refused);
+    if (created != Created::Taken) return fd;
+    note_fd = hold_note(calls, names.note, like);
+    if (note_fd < 0) return -1;
     constexpr unsigned kAttempts = 8;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         if (!temporary_name(base, attempt, name)) return -1;
-        int fd = calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            refused = creation_refused(errno);
-            return -1;
-        }
-        LockTry locked = lock_far_byte(calls, fd, true);
-        if (locked == LockTry::Taken && still_named(calls, fd, name)) return fd;
-        calls.close(fd);
-        if (locked == LockTry::Failed) {
-            (void)calls.unlink(name);
-            return -1;
-        }
+        created = create_named(calls, name, mode, fd, refused);
+        if (created != Created::Taken) return fd;
     }
     return -1;
 }
@@ -177,15 +265,8 @@ struct SaveTarget {
     const struct stat* keep;
 };
 
-bool replace_through_temporary(const SystemCalls& calls, const SaveTarget& save,
-                               const unsigned char* data, std::size_t size, FileLock* lock,
-                               bool& refused) {
-    remove_leftovers(calls, save.base);
-    char temporary[kPathCapacity];
-    // A new file gets the umask's bits; an old one's are copied over.
-    int fd =
-        create_temporary(calls, save.base, save.keep != nullptr ? 0600 : 0666, temporary, refused);
-    if (fd < 0) return false;
+bool move_temporary(const SystemCalls& calls, const SaveTarget& save, int fd, const char* temporary,
+                    const unsigned char* data, std::size_t size, FileLock* lock) {
     // Moved while still open, so that its lock guards it up to the move.
     // Its bytes are synced by then: closing it afterwards can change nothing.
     if (!fill_temporary(calls, fd, save.keep, data, size) || !ready_to_move(lock) ||
@@ -197,6 +278,21 @@ bool replace_through_temporary(const SystemCalls& calls, const SaveTarget& save,
     calls.close(fd);
     sync_directory_of(calls, save.target);
     return true;
+}
+
+bool replace_through_temporary(const SystemCalls& calls, const SaveTarget& save,
+                               const unsigned char* data, std::size_t size, FileLock* lock,
+                               bool& refused) {
+    TemporaryNames names;
+    if (!names_of(save.base, names)) return false;
+    remove_leftovers(calls, save.base, names);
+    char temporary[kPathCapacity];
+    int note_fd = -1;
+    int fd = create_temporary(calls, save.base, names, save.keep, temporary, note_fd, refused);
+    bool moved = fd >= 0 && move_temporary(calls, save, fd, temporary, data, size, lock);
+    // Let go only once the temporary file is gone, moved or removed.
+    if (note_fd >= 0) calls.close(note_fd);
+    return moved;
 }
 
 bool replace(const SystemCalls& calls, const char* path, const unsigned char* data,

@@ -53,17 +53,25 @@ bool rewrite_in_place(const SystemCalls& calls, const wchar_t* path, const unsig
 // sharing nothing but its deletion: one that opens and locks was left by a
 // save that ended before its move, a killed one. It is deleted through the
 // handle that proved it, never by a name that might have changed since.
-void remove_if_abandoned(const SystemCalls& calls, const wchar_t* candidate) {
+bool delete_through(const SystemCalls& calls, HANDLE file) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// True when nothing is left at the name.
+bool remove_if_abandoned(const SystemCalls& calls, const wchar_t* candidate) {
     HANDLE file = calls.create_file(candidate, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE) return;
-    if (calls.get_file_type(file) == FILE_TYPE_DISK &&
-        lock_far_byte(calls, file, true) == LockTry::Taken) {
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        (void)calls.set_file_information(file, FileDispositionInfo, &disposition,
-                                         sizeof disposition);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
+    bool removed = calls.get_file_type(file) == FILE_TYPE_DISK &&
+                   lock_far_byte(calls, file, true) == LockTry::Taken &&
+                   delete_through(calls, file);
     calls.close_handle(file);
+    return removed;
 }
 
 // The temporary files of this file's saves are named `base`, a dash and
@@ -74,24 +82,90 @@ bool temporary_of(const wchar_t* entry, const wchar_t* base_name) {
            (entry[length] == L'\0' || entry[length] == L'-');
 }
 
-void remove_leftovers(const SystemCalls& calls, const wchar_t* base) {
+// Removes every abandoned temporary file of `base` that the folder lists,
+// but not the note (see TemporaryNames). True when none of them is left.
+bool sweep_folder(const SystemCalls& calls, const wchar_t* base, const wchar_t* note) {
     std::size_t prefix = directory_length(base);
     wchar_t pattern[kPathCapacity];
-    if (std::swprintf(pattern, kPathCapacity, L"%ls*", base) < 0) return;
+    if (std::swprintf(pattern, kPathCapacity, L"%ls*", base) < 0) return false;
     WIN32_FIND_DATAW found;
     HANDLE search = calls.find_first_file(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     wchar_t candidate[kPathCapacity];
     std::wmemcpy(candidate, base, prefix);
+    bool clean = true;
     do {
         if (!temporary_of(found.cFileName, base + prefix)) continue;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (_wcsicmp(found.cFileName, note + prefix) == 0) continue;
         std::size_t length = std::wcslen(found.cFileName);
-        if (prefix + length >= kPathCapacity) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            prefix + length >= kPathCapacity) {
+            clean = false;
+            continue;
+        }
         std::wmemcpy(candidate + prefix, found.cFileName, length + 1);
-        remove_if_abandoned(calls, candidate);
+        if (!remove_if_abandoned(calls, candidate)) clean = false;
     } while (calls.find_next_file(search, &found));
     calls.find_close(search);
+    return clean;
+}
+
+// The names beside `base`: the one temporary file that a save takes when
+// no other save of the file is under way, as under the run's lock; and the
+// note, there while a save may have had to take a name of its own, which
+// only a listing of the folder finds. A save that takes such a name holds
+// the note locked, shared, from before that file is made until it is gone.
+struct TemporaryNames {
+    wchar_t fixed[kPathCapacity];
+    wchar_t note[kPathCapacity];
+};
+
+bool names_of(const wchar_t* base, TemporaryNames& names) {
+    int fixed = std::swprintf(names.fixed, kPathCapacity, L"%ls-%hs", base, kFixedTemporary);
+    int note = std::swprintf(names.note, kPathCapacity, L"%ls-%hs", base, kTemporaryNote);
+    return fixed > 0 && note > 0;
+}
+
+// A leftover of a killed save is at the fixed name, at `base` alone (older
+// versions), or, only while the note is there, at a name of its own: the
+// folder is listed only then. The note goes once a listing found nothing
+// left, with its lock taken all along: no save with a name of its own was
+// under way, and none could start.
+void remove_leftovers(const SystemCalls& calls, const wchar_t* base, const TemporaryNames& names) {
+    (void)remove_if_abandoned(calls, names.fixed);
+    (void)remove_if_abandoned(calls, base);
+    HANDLE note = calls.create_file(names.note, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (note == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    }
+    bool owned = note != INVALID_HANDLE_VALUE && calls.get_file_type(note) == FILE_TYPE_DISK &&
+                 lock_far_byte(calls, note, true) == LockTry::Taken;
+    if (sweep_folder(calls, base, names.note) && owned) (void)delete_through(calls, note);
+    if (note != INVALID_HANDLE_VALUE) calls.close_handle(note);
+}
+
+// Opens the note, made if missing, and locks it shared, waiting while a
+// listing holds it. A note being deleted refuses the open, or is no longer
+// found by its name once locked: it is then tried again.
+HANDLE hold_note(const SystemCalls& calls, const wchar_t* note) {
+    constexpr unsigned kAttempts = 8;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        HANDLE file = calls.create_file(note, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() != ERROR_ACCESS_DENIED) return INVALID_HANDLE_VALUE;
+            Sleep(1);
+            continue;
+        }
+        bool held =
+            calls.get_file_type(file) == FILE_TYPE_DISK && wait_for_far_byte(calls, file, false);
+        if (held && calls.get_file_attributes(note) != INVALID_FILE_ATTRIBUTES) return file;
+        calls.close_handle(file);
+        if (!held) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 // `base`, a dash, the process id and a number that moves with the clock;
@@ -105,38 +179,48 @@ bool temporary_name(const wchar_t* base, unsigned attempt, wchar_t (&out)[kPathC
     return length > 0;
 }
 
-// Creates this save's temporary file, open for writing and sharing only its
+enum class Created { Ready, Taken, Failed };
+
+// Creates the temporary file `name`, open for writing and sharing only its
 // deletion (the move needs that), and locks it. CREATE_NEW never opens
-// anything planted under a name. A native process under Wine may remove a
-// new file in the instant before its lock: the name then shows it, and
-// another name is tried. `refused` tells that the directory does not let us
+// anything planted there. A removal of leftovers (a native process under
+// Wine too) may take a new file in the instant before its lock: the name
+// then shows it (Taken). `refused` tells that the directory does not let us
 // create files, as opposed to any other failure.
-HANDLE create_temporary(const SystemCalls& calls, const wchar_t* base,
-                        wchar_t (&name)[kPathCapacity], bool& refused) {
+Created create_named(const SystemCalls& calls, const wchar_t* name, HANDLE& file, bool& refused) {
+    file = calls.create_file(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::Taken;
+        refused = error == ERROR_ACCESS_DENIED;
+        return Created::Failed;
+    }
+    LockTry locked = lock_far_byte(calls, file, true);
+    if (locked == LockTry::Taken && calls.get_file_attributes(name) != INVALID_FILE_ATTRIBUTES) {
+        return Created::Ready;
+    }
+    if (locked == LockTry::Failed) (void)delete_through(calls, file);
+    calls.close_handle(file);
+    file = INVALID_HANDLE_VALUE;
+    return locked == LockTry::Failed ? Created::Failed : Created::Taken;
+}
+
+// This save's temporary file: the fixed name, or while another save holds
+// that, a name of its own under the note, which `note` then holds.
+HANDLE create_temporary(const SystemCalls& calls, const wchar_t* base, const TemporaryNames& names,
+                        wchar_t (&name)[kPathCapacity], HANDLE& note, bool& refused) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wmemcpy(name, names.fixed, kPathCapacity);
+    Created created = create_named(calls, name, file, refused);
+    if (created != Created::Taken) return file;
+    note = hold_note(calls, names.note);
+    if (note == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
     constexpr unsigned kAttempts = 8;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         if (!temporary_name(base, attempt, name)) return INVALID_HANDLE_VALUE;
-        HANDLE file = calls.create_file(name, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL);
-        if (file == INVALID_HANDLE_VALUE) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            refused = error == ERROR_ACCESS_DENIED;
-            return INVALID_HANDLE_VALUE;
-        }
-        LockTry locked = lock_far_byte(calls, file, true);
-        if (locked == LockTry::Taken &&
-            calls.get_file_attributes(name) != INVALID_FILE_ATTRIBUTES) {
-            return file;
-        }
-        if (locked == LockTry::Failed) {
-            FILE_DISPOSITION_INFO disposition = {TRUE};
-            (void)calls.set_file_information(file, FileDispositionInfo, &disposition,
-                                             sizeof disposition);
-            calls.close_handle(file);
-            return INVALID_HANDLE_VALUE;
-        }
-        calls.close_handle(file);
+        created = create_named(calls, name, file, refused);
+        if (created != Created::Taken) return file;
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -160,13 +244,24 @@ bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* tempor
     if (ok && save.lock != nullptr) ok = file_lock_ready_to_move(*save.lock);
     ok = ok && save.calls.move_file(temporary, save.path,
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) {
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        (void)save.calls.set_file_information(file, FileDispositionInfo, &disposition,
-                                              sizeof disposition);
-    }
+    if (!ok) (void)delete_through(save.calls, file);
     save.calls.close_handle(file);
     return ok;
+}
+
+// Saves through a temporary file beside `wide_base`; false with `refused`
+// when the directory takes no new file.
+bool save_through_temporary(const Save& save, const wchar_t* wide_base, bool& refused) {
+    TemporaryNames names;
+    if (!names_of(wide_base, names)) return false;
+    remove_leftovers(save.calls, wide_base, names);
+    wchar_t temporary[kPathCapacity];
+    HANDLE note = INVALID_HANDLE_VALUE;
+    HANDLE file = create_temporary(save.calls, wide_base, names, temporary, note, refused);
+    bool moved = file != INVALID_HANDLE_VALUE && move_through_temporary(save, file, temporary);
+    // Let go only once the temporary file is gone, moved or deleted.
+    if (note != INVALID_HANDLE_VALUE) save.calls.close_handle(note);
+    return moved;
 }
 
 bool replace(const Save& save, const char* path) {
@@ -193,14 +288,9 @@ bool replace(const Save& save, const char* path) {
     if (!path_beside_target(calls, path, kTemporarySuffix, base) || !wide_path(base, wide_base)) {
         return false;
     }
-    remove_leftovers(calls, wide_base);
-    wchar_t temporary[kPathCapacity];
     bool refused = false;
-    HANDLE file = create_temporary(calls, wide_base, temporary, refused);
-    if (file == INVALID_HANDLE_VALUE) {
-        return refused && !is_new && rewrite_in_place(calls, save.path, save.data, save.size);
-    }
-    return move_through_temporary(save, file, temporary);
+    if (save_through_temporary(save, wide_base, refused)) return true;
+    return refused && !is_new && rewrite_in_place(calls, save.path, save.data, save.size);
 }
 
 bool replace_with(const SystemCalls& calls, const char* path, const unsigned char* data,
@@ -229,13 +319,9 @@ bool replace_side(const SystemCalls& calls, const char* path, const unsigned cha
     }
     if (!path_beside_target(calls, path, kTemporarySuffix, base) || !wide_path(base, wide_base))
         return false;
-    remove_leftovers(calls, wide_base);
-    wchar_t temporary[kPathCapacity];
-    bool refused = false;
-    HANDLE file = create_temporary(calls, wide_base, temporary, refused);
-    if (file == INVALID_HANDLE_VALUE) return false;
     Save save = {calls, wide, data, size, nullptr};
-    return move_through_temporary(save, file, temporary);
+    bool refused = false;
+    return save_through_temporary(save, wide_base, refused);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cwchar>
+
 #include "platform/file_lock_windows.h"
 #include "platform/side_file.h"
 
@@ -117,10 +119,10 @@ SideFile read_side_file(const char* path, std::uint64_t limit, std::vector<unsig
     return read_side_file(system_calls(), path, limit, bytes);
 }
 
+namespace {
+
 // Deleted through a handle on the name itself: a link goes, not its target.
-bool remove_side_file(const SystemCalls& calls, const char* path) {
-    wchar_t wide[kPathCapacity];
-    if (!wide_path(path, wide)) return false;
+bool delete_name(const SystemCalls& calls, const wchar_t* wide) {
     HANDLE file = calls.create_file(wide, DELETE, kShareAll, OPEN_EXISTING, kNoFollow);
     if (file == INVALID_HANDLE_VALUE) return missing_error(GetLastError());
     FILE_DISPOSITION_INFO disposition = {TRUE};
@@ -128,6 +130,28 @@ bool remove_side_file(const SystemCalls& calls, const char* path) {
                                               sizeof disposition) != 0;
     calls.close_handle(file);
     return removed;
+}
+
+}  // namespace
+
+// A delete alone is not durable: after a power cut the name may come back,
+// and with it a journal that a later step went on from (FAT keeps no order
+// at all). A move with write-through is on disk when it returns, so the
+// name goes that way first; what a cut leaves at the moved name is read by
+// nobody, and the next removal of the same name takes it.
+bool remove_side_file(const SystemCalls& calls, const char* path) {
+    wchar_t wide[kPathCapacity];
+    if (!wide_path(path, wide)) return false;
+    HANDLE file = calls.create_file(wide, DELETE, kShareAll, OPEN_EXISTING, kNoFollow);
+    if (file == INVALID_HANDLE_VALUE) return missing_error(GetLastError());
+    calls.close_handle(file);
+    constexpr wchar_t kRemoved[] = L".removed";
+    wchar_t moved[kPathCapacity + sizeof kRemoved / sizeof kRemoved[0]];
+    std::wcscpy(moved, wide);
+    std::wcscat(moved, kRemoved);
+    if (calls.move_file(wide, moved, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+        return delete_name(calls, moved);
+    return delete_name(calls, wide);
 }
 
 bool remove_side_file(const char* path) {

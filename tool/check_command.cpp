@@ -1,5 +1,6 @@
 // check: loads rkg.s and data/dump.s as the next run will, and says what it
 // would do with them, or what is wrong and where.
+#include "app/run_lock.h"
 #include "textfiles/name_text.h"
 #include "textfiles/refusal_text.h"
 #include "tool/command_line.h"
@@ -29,13 +30,17 @@ int run_check(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const CheckOptions&>(options);
     GameDirectory game = game_directory(o.dir);
     output.err += program_files_note(game.name);
+    std::string holder;
+    if (describe_lock_holder(game_file_path(game, GameFile::Ranking).c_str(), holder))
+        output.out += "rkg.s is being written by " + holder + "\n";
     auto state = new_ranking_state();
     if (!load_ranking_file(game, *state, output.err)) {
-        output.out += side_file_warnings(game) + history_warnings(game);
+        output.out +=
+            file_system_warnings(game) + side_file_warnings(game) + history_warnings(game);
         return kExitRefused;
     }
     output.out += "rkg.s: " + ranking_counts_text(*state) + "\n";
-    output.out += directory_warnings(game) + history_warnings(game);
+    output.out += file_system_warnings(game) + directory_warnings(game) + history_warnings(game);
     bool missing = false;
     std::string report;
     if (!load_result_file(game, *state, report, missing)) {

@@ -85,7 +85,8 @@ int start_keeping(const GameDirectory& game, ToolOutput& output) {
     }
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure)) {
+    if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure, kLockWaitMilliseconds,
+                       kBy)) {
         output.err += lock_failure_text(failure, game);
         return kExitRefused;
     }
@@ -128,9 +129,10 @@ int stop_keeping(const GameDirectory& game, ToolOutput& output) {
     OpenFailure failure = OpenFailure::None;
     // Without an rkg.s the history can still be stopped; its lock file is
     // what every writer takes then.
-    bool locked = path_exists(ranking)
-                      ? take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure)
-                      : take_lock_for_new_file(lock, ranking.c_str(), steady_wait_clock(), failure);
+    bool locked = path_exists(ranking) ? take_run_lock(lock, ranking.c_str(), steady_wait_clock(),
+                                                       failure, kLockWaitMilliseconds, kBy)
+                                       : take_lock_for_new_file(lock, ranking.c_str(),
+                                                                steady_wait_clock(), failure, kBy);
     if (!locked) {
         output.err += lock_failure_text(failure, game);
         return kExitRefused;

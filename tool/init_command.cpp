@@ -109,7 +109,7 @@ InitOutcome save_empty_ranking(const std::string& path, bool start_history, Init
     history = InitHistory::Off;
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!take_lock_for_new_file(lock, path.c_str(), steady_wait_clock(), failure))
+    if (!take_lock_for_new_file(lock, path.c_str(), steady_wait_clock(), failure, kBy))
         return InitOutcome::LockFailed;
     InitOutcome outcome = InitOutcome::AlreadyThere;
     if (!path_exists(path)) {
@@ -205,7 +205,8 @@ int start_before_replacing(const GameDirectory& game, const std::string& path, T
         return kExitSuccess;
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!take_run_lock(lock, path.c_str(), steady_wait_clock(), failure)) {
+    if (!take_run_lock(lock, path.c_str(), steady_wait_clock(), failure, kLockWaitMilliseconds,
+                       kBy)) {
         output.err += lock_not_had_text(game.name.shown);
         return kExitRefused;
     }

@@ -127,7 +127,8 @@ std::string results_problem_text(const Repair& r) {
 }
 
 bool find_records(Repair& r) {
-    if (!take_pending_results(r.files, r.lock != nullptr, r.results)) {
+    if (!take_pending_results(r.lock != nullptr ? *r.lock->calls : system_calls(), r.files,
+                              r.lock != nullptr, r.results)) {
         r.output.err += results_problem_text(r);
         return false;
     }
@@ -183,7 +184,7 @@ int save_repaired(Repair& r, const std::vector<unsigned char>& image) {
 // and left for the next holder of the lock to settle (see journals.h).
 int remove_journal(Repair& r) {
     const char* left = nullptr;
-    if (finish_repair(r.files, r.results.claimed, !r.results.records.empty(), left))
+    if (finish_repair(*r.lock->calls, r.files, r.results.claimed, !r.results.records.empty(), left))
         return kExitSuccess;
     r.output.err += std::string("rkg.s") + left + ": cannot be removed in " + r.dir.name.shown +
                     "; its results are in rkg.s, and the next run, edit or repair removes it\n";
@@ -289,7 +290,8 @@ int repair_command(const std::string& dir, bool dry_run, ToolOutput& output) {
     if (dry_run) return journals_would_settle(r) ? repair_locked(r) : kExitRefused;
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure)) {
+    if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure, kLockWaitMilliseconds,
+                       "ranking-tool repair")) {
         // Windows refuses to open a directory as it refuses a locked file.
         output.err += is_directory(ranking)
                           ? "rkg.s: a directory, not a file (in " + game.name.shown + ")\n"

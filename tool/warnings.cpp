@@ -459,3 +459,31 @@ std::string history_warnings(const GameDirectory& dir) {
     if (!gap.empty()) lines += "warning: " + gap + "\n";
     return lines + history_skipped_text(chain, "warning: ");
 }
+
+// The lock is the operating system's: a share's server, or the program behind
+// a user-space file system, may not pass it on to other machines.
+std::string file_system_text(const FileSystemDescription& type, const char* where) {
+    std::string named = type.name.empty() ? std::string() : " (" + type.name + ")";
+    switch (type.kind) {
+        case FileSystemKind::Network:
+            return std::string("warning: ") + where + " is on a network file system" + named +
+                   ": the lock holds among runs on this machine only; runs from several "
+                   "machines may lose results\n";
+        case FileSystemKind::UserSpace:
+            return std::string("warning: ") + where + " is on a user-space file system" + named +
+                   ": the lock holds among runs on this machine only, and a save is only as "
+                   "safe as that file system makes it\n";
+        case FileSystemKind::Local:
+        case FileSystemKind::Unknown:
+            break;
+    }
+    return std::string();
+}
+
+std::string file_system_warnings(const GameDirectory& dir) {
+    std::string ranking = game_file_path(dir, GameFile::Ranking);
+    if (path_exists(ranking))
+        return file_system_text(describe_file_system(ranking.c_str()), "rkg.s");
+    if (!dir.name.exists) return std::string();
+    return file_system_text(describe_file_system(dir.name.shown.c_str()), "the game directory");
+}

@@ -8,6 +8,7 @@
 #include "app/history_read.h"
 #include "app/repair_journal.h"
 #include "core/ranking_state.h"
+#include "platform/file_system.h"
 #include "textfiles/ranking_salvage.h"
 #include "tool/game_files.h"
 
@@ -48,3 +49,12 @@ std::string history_skipped_text(const HistoryChain& chain, const std::string& p
 // is not one of ours, a change that it has no line for since its newest
 // line, the lines it skips. "" when no history is kept.
 std::string history_warnings(const GameDirectory& dir);
+
+// What a ranking on `type` means for the lock, a "warning: " line naming
+// `where` ("rkg.s", "the game directory") and the file system; "" for a local
+// file system and for one that cannot be told.
+std::string file_system_text(const FileSystemDescription& type, const char* where);
+
+// check's warning about the file system holding rkg.s (its target when it is
+// a link), or the game directory while there is no rkg.s; "" when local.
+std::string file_system_warnings(const GameDirectory& dir);

@@ -1649,11 +1649,25 @@ static void release_later(void* holder) {
     release_holder((struct Holder*)holder);
 }
 
+static const char kHolderNote[] = "ranking\t4242\tPC-07\t1797848100\n";
+
+/* The busy message names the holder that its note names. */
+#define CHECK_NAMES_HOLDER(handle) check_names_holder(__LINE__, (handle))
+
+static void check_names_holder(int line, const ranking* handle) {
+    const char* said = ranking_error_message(handle);
+    if (said != NULL && strstr(said, ": ranking (pid 4242 on PC-07) for ") != NULL) return;
+    printf("%s:%d: the busy message \"%s\" does not name the holder\n", __FILE__, line,
+           said != NULL ? said : "(null)");
+    ++g_failures;
+}
+
 /* While another process holds the lock: no wait, a short wait, and a wait
  * that the holder's letting go ends. Only loose bounds on the time: enough
  * to tell a wait from none, and from the default 30 s. */
 static void test_lock(const char* work, const char* hold_lock) {
     char dir[4096];
+    char lock_path[4096];
     char lines[1024];
     char line[512];
     ranking* handle;
@@ -1667,6 +1681,9 @@ static void test_lock(const char* work, const char* hold_lock) {
     if (handle == NULL) return;
     CHECK_STATUS(ranking_set_lock_wait(handle, -1), RANKING_BAD_ARGUMENT);
     CHECK_STATUS(ranking_set_lock_wait(handle, INT32_MIN), RANKING_BAD_ARGUMENT);
+    /* The holder's note, as a run leaves it; the holder itself writes none. */
+    join(lock_path, dir, "rkg.s.lock");
+    write_file(lock_path, kHolderNote, strlen(kHolderNote));
     if (!start_holder(&holder, hold_lock, dir, work)) {
         ranking_close(handle);
         return;
@@ -1679,6 +1696,7 @@ static void test_lock(const char* work, const char* hold_lock) {
     printf("no wait: busy after %.0f ms\n", waited);
     CHECK(waited < 5000);
     CHECK_ERROR(handle, RANKING_BUSY, "rkg.s", 0, NULL);
+    CHECK_NAMES_HOLDER(handle);
     CHECK_ERROR_PATH(handle, dir, "rkg.s");
     CHECK_NO_PLACEMENT(handle);
     pending_line(lines, "Ana", 1, "estandar", "Facil");

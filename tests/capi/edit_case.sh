@@ -54,7 +54,10 @@ capi_status=$?
 
 [ "$capi_status" -eq "$tool_status" ] ||
     fail "capi_cli exited $capi_status, ranking-tool $tool_status: $(cat "$work/capi_out")"
-if ! diff -r --no-dereference "$work/tool" "$work/capi" >"$work/changes" 2>&1; then
+# rkg.s.lock holds each holder's own note: only that it is there counts.
+has_lock_file() { [ -e "$1/rkg.s.lock" ] && echo yes || echo no; }
+if ! diff -r --no-dereference -x rkg.s.lock "$work/tool" "$work/capi" >"$work/changes" 2>&1 ||
+    [ "$(has_lock_file "$work/tool")" != "$(has_lock_file "$work/capi")" ]; then
     fail "the game directories differ:"
     head -n 20 "$work/changes"
 fi

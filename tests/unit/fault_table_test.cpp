@@ -383,14 +383,18 @@ struct HeldFile {
 };
 #endif
 
+// While the note says that a save took a name of its own, the save lists the
+// folder for leftovers.
 TEST_P(Leftovers, OnlyThoseOfEndedSavesAreRemoved) {
     seed();
+    write_bytes_to(path + ".tmp-" + kTemporaryNote, "");
     write_bytes_to(path + ".tmp-1-abandoned", "half");
     write_bytes_to(path + ".tmp", "older version's");
     write_bytes_to(path + ".tmpx", "not a temporary file");
     HeldFile live(path + ".tmp-2-being-written");
     ASSERT_TRUE(attempt(GetParam(), real(), path.c_str()));
-    std::vector<std::string> expected = {"rkg.s", "rkg.s.tmp-2-being-written", "rkg.s.tmpx"};
+    std::vector<std::string> expected = {"rkg.s", "rkg.s.tmp-2-being-written", "rkg.s.tmp-others",
+                                         "rkg.s.tmpx"};
     if (GetParam() == Scenario::LockedRun) expected.insert(expected.begin() + 1, "rkg.s.lock");
     EXPECT_EQ(names_in(directory), expected);
 }
@@ -671,5 +675,151 @@ TEST(SystemCallTable, EveryCallIsFilled) {
         EXPECT_NE(slot, nullptr) << "the call at byte " << at;
     }
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Where a save looks for leftovers: by name at the fixed temporary file and
+// the one name of older versions, and through a listing of the folder only
+// while the note says that a save may have taken a name of its own. The
+// listings are counted through the table.
+namespace {
+
+int g_listings_made = 0;
+
+SystemCalls counting_calls() {
+    SystemCalls calls = real();
+#ifdef _WIN32
+    calls.find_first_file = [](const wchar_t* pattern, WIN32_FIND_DATAW* found) {
+        ++g_listings_made;
+        return real().find_first_file(pattern, found);
+    };
+#else
+    calls.opendir = [](const char* name) {
+        ++g_listings_made;
+        return real().opendir(name);
+    };
+#endif
+    return calls;
+}
+
+// A live save that took a name of its own holds the note, shared.
+#ifdef _WIN32
+struct HeldNote {
+    HANDLE file;
+    explicit HeldNote(const std::string& path) {
+        file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED range = {};
+        range.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+        EXPECT_TRUE(LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+    }
+    ~HeldNote() { CloseHandle(file); }
+};
+#else
+struct HeldNote {
+    int fd;
+    explicit HeldNote(const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        struct flock range = {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(kLockOffset);
+        range.l_len = 1;
+        EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+    }
+    ~HeldNote() { close(fd); }
+};
+#endif
+
+class TemporaryNames : public FaultTable {
+   protected:
+    // One save through the counting table; the listings it made.
+    int save_listing() {
+        static const SystemCalls calls = counting_calls();
+        g_listings_made = 0;
+        EXPECT_TRUE(attempt(GetParam(), calls, path.c_str()));
+        std::string bytes;
+        EXPECT_TRUE(read_bytes_of(path, bytes) && bytes == kNew);
+        return g_listings_made;
+    }
+    // The folder's names: rkg.s, the lock file where a run made it, `others`.
+    std::vector<std::string> expected(std::vector<std::string> others) const {
+        others.push_back("rkg.s");
+        if (GetParam() == Scenario::LockedRun) others.push_back("rkg.s.lock");
+        std::sort(others.begin(), others.end());
+        return others;
+    }
+    std::string fixed() const { return path + ".tmp-" + kFixedTemporary; }
+    std::string note() const { return path + ".tmp-" + kTemporaryNote; }
+};
+
+TEST_P(TemporaryNames, ACrowdedFolderIsNeverListed) {
+    seed();
+    std::vector<std::string> others = {"rkg.s.tmpx", "rkg.s.bak"};
+    for (int i = 0; i < 40; ++i)
+        others.push_back("asset" + std::to_string(i));
+    for (const std::string& name : others)
+        write_bytes_to(directory + "/" + name, "x");
+    EXPECT_EQ(save_listing(), 0);
+    EXPECT_EQ(save_listing(), 0);
+    EXPECT_EQ(names_in(directory), expected(others));
+}
+
+// A killed save's file at the fixed name, or older versions' one name, is
+// found by name alone.
+TEST_P(TemporaryNames, KilledSavesAtKnownNamesGoWithoutAListing) {
+    seed();
+    write_bytes_to(fixed(), "half");
+    write_bytes_to(path + ".tmp", "older version's");
+    EXPECT_EQ(save_listing(), 0);
+    EXPECT_EQ(names_in(directory), expected({}));
+}
+
+// While another save holds the fixed name, a save takes its own name under
+// the note; the next save after that one ended lists the folder once, and
+// then never again.
+TEST_P(TemporaryNames, ASaveBesideALiveOneLeavesTheNoteForOneListing) {
+    seed();
+    {
+        HeldFile live(fixed());
+        EXPECT_EQ(save_listing(), 0);
+        EXPECT_EQ(names_in(directory), expected({"rkg.s.tmp-" + std::string(kFixedTemporary),
+                                                 "rkg.s.tmp-" + std::string(kTemporaryNote)}));
+    }
+    EXPECT_EQ(save_listing(), 1);
+    EXPECT_EQ(names_in(directory), expected({}));
+    EXPECT_EQ(save_listing(), 0);
+}
+
+// With the note there, every abandoned file is removed, and the note stays
+// as long as anything is left that is not proved abandoned, or a save with
+// a name of its own holds it.
+TEST_P(TemporaryNames, TheNoteStaysWhileAnyTemporaryFileMayLive) {
+    seed();
+    write_bytes_to(note(), "");
+    write_bytes_to(path + ".tmp-1-abandoned", "half");
+    {
+        HeldFile live(path + ".tmp-2-being-written");
+        EXPECT_EQ(save_listing(), 1);
+        EXPECT_EQ(names_in(directory), expected({"rkg.s.tmp-2-being-written",
+                                                 "rkg.s.tmp-" + std::string(kTemporaryNote)}));
+    }
+    {
+        HeldNote holder(note());
+        EXPECT_EQ(save_listing(), 1);
+        EXPECT_EQ(names_in(directory), expected({"rkg.s.tmp-" + std::string(kTemporaryNote)}));
+    }
+    EXPECT_EQ(save_listing(), 1);
+    EXPECT_EQ(names_in(directory), expected({}));
+    EXPECT_EQ(save_listing(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TemporaryNames,
+                         ::testing::Values(Scenario::Save, Scenario::LockedRun),
+                         [](const ::testing::TestParamInfo<Scenario>& run) {
+                             return std::string(name_of(run.param));
+                         });
 
 }  // namespace
