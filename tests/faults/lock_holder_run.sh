@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The note that a run leaves in rkg.s.lock, with the real program.
 #
-#   lock_holder_run.sh CASE PROGRAM
+#   lock_holder_run.sh CASE PROGRAM [TOOL]
 #
 # - waiting_run: a run that waits for data/dump.s holds the lock, and its
-#   note names it meanwhile: "ranking", its process id, the host and when.
+#   note names it meanwhile: "ranking", its process id, the host and when;
+#   `ranking-tool check` (with TOOL) says so meanwhile, and nothing once the
+#   run is over.
 # - stale_note: a note left by a holder that ended does not stop the run,
 #   which writes its own in its place.
 # - read_only_lock_file: the user may only read rkg.s.lock: the run works
@@ -14,6 +16,8 @@ set -u
 
 case_name=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+tool=
+[ -n "${3:-}" ] && tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 
 work=$(mktemp -d)
 cleanup() {
@@ -76,8 +80,16 @@ case $case_name in
         done
         [ -s "$game/rkg.s.lock" ] || fail "no note in rkg.s.lock while the run waits"
         expect_note_of "$run" "$start"
+        if [ -n "$tool" ]; then
+            said=$("$tool" check "$game" 2>/dev/null)
+            grep -qE "^rkg\.s is being written by ranking \(pid $run on $(uname -n)\) for [0-9]+ s$" \
+                <<<"$said" || fail "check does not name the run that holds the lock: $said"
+        fi
         put_result
         wait "$run"
+        if [ -n "$tool" ] && "$tool" check "$game" 2>/dev/null | grep -q "is being written"; then
+            fail "check names a holder once the run is over"
+        fi
         status=$?
         [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
         expect_new_ranking
