@@ -106,9 +106,11 @@ EditResult edit_read_file(const EditRequest& request, RankingState& state, Image
 // The lock's note names the holder as the history does ("ranking-tool
 // remove", "library").
 bool lock_ranking(FileLock& lock, const char* path, OpenFailure& failure,
-                  std::int64_t wait_milliseconds, const HistoryNote* note) {
+                  std::int64_t wait_milliseconds, const HistoryNote* note,
+                  const SystemCalls* calls = nullptr) {
     const char* holder = note != nullptr ? note->by : nullptr;
-    return take_run_lock(lock, path, steady_wait_clock(), failure, wait_milliseconds, holder);
+    return take_run_lock(calls != nullptr ? *calls : system_calls(), lock, path,
+                         steady_wait_clock(), failure, wait_milliseconds, holder);
 }
 
 }  // namespace
@@ -140,7 +142,8 @@ EditResult edit_ranking(const EditRequest& request, RankingState& state) {
     if (request.dry_run) return edit_read_file(request, state, *image, nullptr);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
-    if (!lock_ranking(lock, request.path, failure, request.lock_wait_milliseconds, request.history))
+    if (!lock_ranking(lock, request.path, failure, request.lock_wait_milliseconds, request.history,
+                      request.calls))
         return {EditOutcome::LockFailed, failure, kNoRefusal, false, {}};
     EditResult result = edit_read_file(request, state, *image, &lock);
     file_lock_close(lock);

@@ -45,6 +45,9 @@ struct EditRequest {
     std::int64_t lock_wait_milliseconds = kLockWaitMilliseconds;  // see take_run_lock
     // the line the history gets once the edit is saved (see app/history.h)
     const HistoryNote* history = nullptr;
+    // what the lock and every write go through; null: the system's own (a
+    // test gives a fault or crash table)
+    const SystemCalls* calls = nullptr;
 };
 
 struct EditResult {

@@ -82,7 +82,12 @@ std::vector<std::string> split_fields(const std::string& line) {
 
 bool take_run_lock(FileLock& lock, const char* path, WaitClock clock, OpenFailure& failure,
                    std::int64_t wait_milliseconds, const char* holder) {
-    if (!file_lock_open(lock, path, failure)) return false;
+    return take_run_lock(system_calls(), lock, path, clock, failure, wait_milliseconds, holder);
+}
+
+bool take_run_lock(const SystemCalls& calls, FileLock& lock, const char* path, WaitClock clock,
+                   OpenFailure& failure, std::int64_t wait_milliseconds, const char* holder) {
+    if (!file_lock_open(calls, lock, path, failure)) return false;
     return take_or_close(lock, clock, wait_milliseconds, holder);
 }
 

@@ -33,6 +33,9 @@ constexpr const char* kLibraryHolder = "library";
 bool take_run_lock(FileLock& lock, const char* path, WaitClock clock, OpenFailure& failure,
                    std::int64_t wait_milliseconds = kLockWaitMilliseconds,
                    const char* holder = nullptr);
+// The same through `calls`, which the lock then keeps for its holder's work.
+bool take_run_lock(const SystemCalls& calls, FileLock& lock, const char* path, WaitClock clock,
+                   OpenFailure& failure, std::int64_t wait_milliseconds, const char* holder);
 
 // take_run_lock for a file about to be created: the lock is always taken on
 // the lock file (see file_lock_open_for_new), and `path` need not exist.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "app/history.h"
 #include "app/journals.h"
 #include "app/pending_results.h"
+#include "app/ranking_edit.h"
 #include "app/repair_journal.h"
 #include "app/run_lock.h"
+#include "app/table_edits.h"
 #include "crash_layer.h"
 #include "platform/file_append.h"
 #include "platform/file_lock.h"
@@ -527,6 +530,46 @@ TEST(CrashStates, RepairThroughItsOwnCalls) {
         return first_of({old_or_new(state, before, after, "rkg.s"),
                          old_or_new(state, before, after, "rkg.s.bak"),
                          results_kept(state, old_ranking, repaired, records)});
+    };
+    expect_promise_kept(run_scenario(folder, crash::recording_calls(), act, check));
+}
+
+// edit_ranking itself, through its request's table: the lock, the settling,
+// rkg.s.bak, rkg.s, rkg.s.edited and the history's line, in its own order.
+TEST(CrashStates, EditThroughItsOwnCalls) {
+    CrashFolder folder;
+    std::string ranking = folder.at("rkg.s");
+    std::string old_ranking = ranking_bytes(700);
+    std::string old_lines = history_with_lines(2);
+    folder.put("rkg.s", old_ranking);
+    folder.put("rkg.s.bak", ranking_bytes(600));
+    folder.put("rkg.s.history", old_lines);
+    auto act = [&](const SystemCalls& calls) {
+        CategoryRename rename = {TableKind::Standard, "Nivel 1", "Primero", {}};
+        HistoryNote note = history_note_of(rename, "ranking-tool rename");
+        EditRequest request = {ranking.c_str(), false, false, rename_one_category, &rename};
+        request.history = &note;
+        request.calls = &calls;
+        auto state = std::make_unique<RankingState>();
+        EXPECT_EQ(edit_ranking(request, *state).outcome, EditOutcome::Saved);
+    };
+    auto check = [&](const DiskState& state, const DiskState& before, const DiskState& after) {
+        const std::string* now = found(state, "rkg.s");
+        const std::string* backup = found(state, "rkg.s.bak");
+        bool edited = now != nullptr && *now != old_ranking;
+        std::string order = edited && (backup == nullptr || *backup != old_ranking)
+                                ? "rkg.s is new while rkg.s.bak is not"
+                                : "";
+        std::vector<std::string> lines;
+        std::string early =
+            records_at(state, "rkg.s.history", history_lines, lines) && !edited && lines.size() > 2
+                ? "a line for an edit that is not in rkg.s"
+                : "";
+        return first_of({old_or_new(state, before, after, "rkg.s"),
+                         old_or_new(state, before, after, "rkg.s.bak"),
+                         old_or_new(state, before, after, "rkg.s.edited"),
+                         old_or_new_records(state, before, after, "rkg.s.history", history_lines),
+                         order, early});
     };
     expect_promise_kept(run_scenario(folder, crash::recording_calls(), act, check));
 }
