@@ -6,6 +6,7 @@
 #include "app/journals.h"
 #include "app/pending_results.h"
 #include "platform/directories.h"
+#include "platform/file_replace.h"
 #include "platform/side_file.h"
 #include "textfiles/name_text.h"
 #include "textfiles/refusal_report.h"
@@ -235,22 +236,40 @@ const SideName kSideNames[] = {
     {kEditedSuffix, "undo asks for --force", nullptr},
 };
 
+// What is at `suffix` beside rkg.s, where it should be a regular file or
+// nothing: a warning line, or "".
+std::string side_name_warning(const GameDirectory& dir, const char* suffix, const char* refused) {
+    std::string path = beside_ranking(dir, suffix);
+    SideFile found = path.empty() ? SideFile::Missing : look_at_side_file(path.c_str());
+    std::string name = std::string("rkg.s") + suffix;
+    if (found == SideFile::Failed)
+        return "warning: " + name + ": cannot be looked at in " + dir.name.shown + "\n";
+    if (found == SideFile::Regular || found == SideFile::Missing) return "";
+    return "warning: " + side_file_problem(name, found, dir) + "; while it is there, " + refused +
+           "\n";
+}
+
+// The save's temporary file at its fixed name, and the note of a save that
+// took a name of its own (see platform/file_replace.h): anything else there
+// makes each save take a name of its own and look through the folder.
+std::string temporary_name_warnings(const GameDirectory& dir) {
+    const char* refused = "every save looks through the whole folder for leftovers";
+    std::string fixed = std::string(kTemporarySuffix) + "-" + kFixedTemporary;
+    std::string note = std::string(kTemporarySuffix) + "-" + kTemporaryNote;
+    return side_name_warning(dir, fixed.c_str(), refused) +
+           side_name_warning(dir, note.c_str(), refused);
+}
+
 std::string side_name_warnings(const GameDirectory& dir) {
     std::string lines;
     for (const SideName& side : kSideNames) {
         std::string path = beside_ranking(dir, side.suffix);
-        SideFile found = path.empty() ? SideFile::Missing : look_at_side_file(path.c_str());
-        std::string name = std::string("rkg.s") + side.suffix;
-        if (found == SideFile::Regular && side.left != nullptr)
-            lines += "warning: " + name + ": " + side.left + "\n";
-        if (found == SideFile::Failed)
-            lines += "warning: " + name + ": cannot be looked at in " + dir.name.shown + "\n";
-        if (found == SideFile::Regular || found == SideFile::Missing || found == SideFile::Failed)
-            continue;
-        lines += "warning: " + side_file_problem(name, found, dir) + "; while it is there, " +
-                 side.refused + "\n";
+        if (side.left != nullptr && !path.empty() &&
+            look_at_side_file(path.c_str()) == SideFile::Regular)
+            lines += "warning: rkg.s" + std::string(side.suffix) + ": " + side.left + "\n";
+        lines += side_name_warning(dir, side.suffix, side.refused);
     }
-    return lines;
+    return lines + temporary_name_warnings(dir);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #
 #   names:    rkg.s.pending .bak .broken .entering .entered .undoing .edited,
 #             and the history's .history .history.1 .history.next
-#             .history.missed (with a history kept beside them)
+#             .history.missed (with a history kept beside them), and the
+#             save's .tmp-save and .tmp-others
 #   kinds:    link (to the victim's private file, in a 0700 folder), dangling
 #             (a link to a path in a folder the victim may write), fifo (held
 #             open here: a blocking open would pass, and what is written can
@@ -73,7 +74,8 @@ printf '%s\n' '{"standard":[{"name":"Copa","entries":[{"player":"Max","score":7}
 chmod -R a+rX "$work/other" "$work/import.json"
 
 names=(rkg.s.pending rkg.s.bak rkg.s.broken rkg.s.entering rkg.s.entered rkg.s.undoing
-    rkg.s.edited rkg.s.history rkg.s.history.1 rkg.s.history.next rkg.s.history.missed)
+    rkg.s.edited rkg.s.history rkg.s.history.1 rkg.s.history.next rkg.s.history.missed
+    rkg.s.tmp-save rkg.s.tmp-others)
 kinds=(link dangling fifo directory hard_link)
 commands=(run)
 [ -n "$tool" ] && commands+=(show show_json show_csv check repair_dry repair remove reset rename
