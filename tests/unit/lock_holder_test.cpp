@@ -261,6 +261,8 @@ TEST_F(LockHolderTest, ReadOnlyLockFileGetsNoNote) {
     std::string text;
     EXPECT_TRUE(describe(text));
     EXPECT_EQ(text, "another process");
+    // The lock keeps the table it was opened through, which ends here.
+    file_lock_close(lock);
 }
 
 // A directory at the lock file's name: the file itself is locked, nothing is
