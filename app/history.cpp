@@ -174,8 +174,11 @@ HistoryAppend history_after_change(const SystemCalls& calls, const char* ranking
     record.before_size = keeping.before_size;
     record.lines_missing = keeping.lines_missing;
     HistoryAppend appended = append_history_line(calls, ranking_path, record);
+    bool marker_changes = appended.outcome == HistoryOutcome::Failed ||
+                          (appended.outcome == HistoryOutcome::Appended && keeping.lines_missing);
     char missed[kPathCapacity];
-    if (!path_beside_target(calls, ranking_path, kHistoryMissedSuffix, missed)) return appended;
+    if (!marker_changes || !path_beside_target(calls, ranking_path, kHistoryMissedSuffix, missed))
+        return appended;
     if (appended.outcome == HistoryOutcome::Appended && keeping.lines_missing) {
         (void)remove_side_file(calls, missed);
     } else if (appended.outcome == HistoryOutcome::Failed) {

@@ -174,16 +174,12 @@ HistoryTables tables_of(TableKind kind) {
     return kind == TableKind::NonStandard ? HistoryTables::NonStandard : HistoryTables::Standard;
 }
 
-void name_into(char* field, int size, const std::string& name) {
-    copy_name(field, size, name.c_str());
-}
-
 }  // namespace
 
 HistoryNote history_note_of(const EntryRemoval& removal, const char* by) {
     HistoryNote note = history_note(HistoryChange::Remove, by, &removal.log.lines);
     note.edit.tables = tables_of(removal.kind);
-    name_into(note.edit.category, kCategoryNameSize, removal.category);
+    copy_name(note.edit.category, kCategoryNameSize, removal.category.c_str());
     note.edit.rank = removal.rank;
     return note;
 }
@@ -191,22 +187,22 @@ HistoryNote history_note_of(const EntryRemoval& removal, const char* by) {
 HistoryNote history_note_of(const PlayerRemoval& removal, const char* by) {
     HistoryNote note = history_note(HistoryChange::Remove, by, &removal.log.lines);
     note.edit.tables = removal.both_tables ? HistoryTables::Both : tables_of(removal.kind);
-    name_into(note.edit.category, kCategoryNameSize, removal.category);
-    name_into(note.edit.player, kPlayerNameSize, removal.player);
+    copy_name(note.edit.category, kCategoryNameSize, removal.category.c_str());
+    copy_name(note.edit.player, kPlayerNameSize, removal.player.c_str());
     return note;
 }
 
 HistoryNote history_note_of(const CategoryRename& rename, const char* by) {
     HistoryNote note = history_note(HistoryChange::Rename, by, &rename.log.lines);
     note.edit.tables = tables_of(rename.kind);
-    name_into(note.edit.category, kCategoryNameSize, rename.category);
-    name_into(note.edit.renamed_to, kCategoryNameSize, rename.to);
+    copy_name(note.edit.category, kCategoryNameSize, rename.category.c_str());
+    copy_name(note.edit.renamed_to, kCategoryNameSize, rename.to.c_str());
     return note;
 }
 
 HistoryNote history_note_of(const TableReset& reset, const char* by) {
     HistoryNote note = history_note(HistoryChange::Reset, by, &reset.log.lines);
     note.edit.tables = tables_of(reset.kind);
-    name_into(note.edit.category, kCategoryNameSize, reset.category);
+    copy_name(note.edit.category, kCategoryNameSize, reset.category.c_str());
     return note;
 }

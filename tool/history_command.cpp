@@ -62,11 +62,8 @@ void set_unchanged_ranking(HistoryRecord& record, const std::string& ranking) {
 // Why the lock on rkg.s was not had: the loader's words where rkg.s does not
 // open, else lock_not_had_text.
 std::string lock_failure_text(OpenFailure failure, const GameDirectory& game) {
-    if (failure == OpenFailure::None) return lock_not_had_text(game.name.shown);
-    auto state = new_ranking_state();
-    std::string report;
-    if (load_ranking_file(game, *state, report)) return lock_not_had_text(game.name.shown);
-    return report;
+    std::string not_had = lock_not_had_text(game.name.shown);
+    return failure == OpenFailure::None ? not_had : ranking_refusal_text(game, not_had);
 }
 
 std::string not_a_file_text(const GameDirectory& game) {

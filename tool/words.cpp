@@ -188,13 +188,14 @@ int report_edit(const EditResult& result, const EditLog& log, const GameDirector
             output.err += "ranking-tool: " + log.refusal + "; nothing changed\n";
             return kExitRefused;
     }
-    // The tool's own loader says why the file does not open or load.
+    output.err += ranking_refusal_text(game, "rkg.s: changed while it was being read; try again\n");
+    return kExitRefused;
+}
+
+std::string ranking_refusal_text(const GameDirectory& game, const std::string& loads) {
     auto state = new_ranking_state();
     std::string report;
-    if (load_ranking_file(game, *state, report))
-        report = "rkg.s: changed while it was being read; try again\n";
-    output.err += report;
-    return kExitRefused;
+    return load_ranking_file(game, *state, report) ? loads : report;
 }
 
 int run_edit(const std::string& dir, bool dry_run, EditFunction edit, EditLog& log, void* context,

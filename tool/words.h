@@ -74,6 +74,10 @@ std::string settle_lines(const SettleResult& settle);
 int report_edit(const EditResult& result, const EditLog& log, const GameDirectory& game,
                 ToolOutput& output);
 
+// Why rkg.s of `game` does not open or load, in the words of the tool's own
+// loader; `loads` when it loads after all.
+std::string ranking_refusal_text(const GameDirectory& game, const std::string& loads);
+
 // Runs `edit` on the ranking of the game directory `dir` (see edit_ranking),
 // telling the history `note`, and reports it with report_edit. Returns the
 // exit code.
