@@ -407,7 +407,8 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
     EXPECT_TRUE(quiet.untouched());
     // 112 bytes is the least room for a block of 16 records.
     for (std::size_t buffer_size : {7u, 8u, 111u, 112u, 113u, 1000u, 65536u, 1u << 20}) {
-        std::FILE* out = std::tmpfile();
+        ScratchFile scratch("trace");
+        std::FILE* out = scratch.get();
         ASSERT_NE(out, nullptr);
         std::vector<unsigned char> buffer(buffer_size);
         TextWriter trace;
@@ -416,7 +417,6 @@ TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
         std::string want_trace = expect_file_as_byte_model(file, trace, label);
         EXPECT_TRUE(text_writer_flush(trace));
         EXPECT_EQ(read_whole(out), want_trace) << label;
-        std::fclose(out);
     }
     std::remove(file.path.c_str());
 }
@@ -451,7 +451,8 @@ TEST(ScanField, NameEndingWhereTheTraceRoomEnds) {
     for (std::size_t capacity = kTraceRecordMax; capacity <= 8 * kTraceRecordMax; ++capacity) {
         std::string input = std::string(capacity / kTraceRecordMax, 'a') + "~tail";
         ModelScan want = model_scan(delivered(input), 0, name, 64);
-        std::FILE* out = std::tmpfile();
+        ScratchFile scratch("trace");
+        std::FILE* out = scratch.get();
         ASSERT_NE(out, nullptr);
         std::vector<unsigned char> buffer(capacity + 16, '#');
         TextWriter trace;
@@ -466,7 +467,6 @@ TEST(ScanField, NameEndingWhereTheTraceRoomEnds) {
                   std::string(16, '#'))
             << capacity;
         EXPECT_EQ(stream.rest(), "tail") << capacity;
-        std::fclose(out);
     }
 }
 

@@ -194,6 +194,26 @@ inline std::string write_test_file(const std::string& what, const std::string& b
     return path;
 }
 
+// A file of the running test's own, open for writing and reading back, and
+// removed when done. std::tmpfile() is not used: on Windows it makes its file
+// in the drive's root, which a user may not write.
+class ScratchFile {
+   public:
+    explicit ScratchFile(const std::string& what)
+        : path_(test_file_name(what)), file_(std::fopen(path_.c_str(), "w+b")) {}
+    ~ScratchFile() {
+        if (file_ != nullptr) std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    std::FILE* get() const { return file_; }
+
+   private:
+    std::string path_;
+    std::FILE* file_;
+};
+
 // A directory for a test to plant, owner-only, and its removal; errors are
 // the test's to see in what it checks next.
 inline void make_directory(const std::string& path) {

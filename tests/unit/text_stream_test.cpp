@@ -189,7 +189,8 @@ TEST(TextWriter, FullMemoryWriterDropsAndFails) {
 }
 
 TEST(TextWriter, FileWriterFlushesWhenFull) {
-    FILE* f = std::tmpfile();
+    ScratchFile scratch("trace");
+    std::FILE* f = scratch.get();
     ASSERT_NE(f, nullptr);
     unsigned char buffer[5];
     TextWriter w;
@@ -204,7 +205,6 @@ TEST(TextWriter, FileWriterFlushesWhenFull) {
     std::string got(expected.size() + 1, '\0');
     got.resize(std::fread(&got[0], 1, got.size(), f));
     EXPECT_EQ(got, expected);
-    std::fclose(f);
 }
 
 // text_put_field writes what text_put_string writes, in every room a memory
@@ -264,7 +264,8 @@ TEST(TextWriter, FieldsAsStrings) {
         }
     }
 
-    FILE* f = std::tmpfile();
+    ScratchFile scratch("trace");
+    std::FILE* f = scratch.get();
     ASSERT_NE(f, nullptr);
     unsigned char buffer[5];
     TextWriter w;
@@ -280,7 +281,6 @@ TEST(TextWriter, FieldsAsStrings) {
     for (int i = 0; i < 10; ++i)
         expected += "ab\r\ncd";
     EXPECT_EQ(got, expected);
-    std::fclose(f);
 }
 
 }  // namespace
