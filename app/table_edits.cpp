@@ -7,6 +7,12 @@
 #include "core/ranking_edits.h"
 #include "textfiles/name_text.h"
 
+void log_line(EditLog& log, const std::function<std::string(Language)>& line) {
+    std::string shown = line(log.language);
+    log.lines += shown + "\n";
+    log.english += (log.language == Language::English ? shown : line(Language::English)) + "\n";
+}
+
 namespace {
 
 std::string category_text(const char* name) {

@@ -5,11 +5,13 @@
 // refused; the tool and the library run the same ones.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/history.h"
 #include "app/ranking_edit.h"
 #include "core/ranking_state.h"
+#include "platform/message_catalog.h"
 
 enum class EditRefusal {
     None,
@@ -20,12 +22,20 @@ enum class EditRefusal {
     CannotHold,
 };
 
-// What an edit says while it runs.
+// What an edit says while it runs. Its lines are kept twice: in the user's
+// language, to show, and in English, for the history, whose files never
+// change with the language.
 struct EditLog {
-    std::string lines;    // what the edit changed, one line each, "\n"-ended
-    std::string refusal;  // why it refused, no "\n"
+    Language language = Language::English;  // of `lines` and `refusal`
+    std::string lines;                      // what the edit changed, one line each, "\n"-ended
+    std::string english;                    // the same lines in English
+    std::string refusal;                    // why it refused, no "\n"
     EditRefusal why = EditRefusal::None;
 };
+
+// Adds the line that `line` says in a language ("\n" added) to `log`, in
+// its language and in English.
+void log_line(EditLog& log, const std::function<std::string(Language)>& line);
 
 struct EntryRemoval {
     TableKind kind;

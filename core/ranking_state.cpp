@@ -56,3 +56,13 @@ void copy_name(char* field, int size, const char* source) {
     std::memcpy(field, source, n);
     field[n] = '\0';
 }
+
+SharedRank shared_rank(const Category& category, int entry) {
+    std::int32_t score = category.entries[entry].score;
+    int first = entry;
+    while (first > 0 && category.entries[first - 1].score == score)
+        --first;
+    bool tied = first < entry ||
+                (entry + 1 < category.entry_count && category.entries[entry + 1].score == score);
+    return {first + 1, tied};
+}

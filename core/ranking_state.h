@@ -70,3 +70,13 @@ int entry_total(const RankTable& table);
 // Copies `source` into a field of `size` bytes, cut to size - 1 bytes and
 // always NUL-terminated.
 void copy_name(char* field, int size, const char* source);
+
+// The rank entry `entry` (from 0) of `category` shares with the entries of
+// equal score: that of the first of them, from 1, as "1=" shows it. `tied`
+// when another entry has the same score. A new score equal to an old one is
+// entered above it (see score_insertion.h), so the newest stands first.
+struct SharedRank {
+    int rank;
+    bool tied;
+};
+SharedRank shared_rank(const Category& category, int entry);

@@ -59,10 +59,11 @@ int run_check(const std::any& options, ToolOutput& output) {
     return kExitSuccess;
 }
 
-void add_check_options(CLI::App& command, std::any& options) {
+void add_check_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<CheckOptions>();
     add_game_directory(command, o.dir);
-    command.description(
+    command.description(translated(
+        language,
         "Load rkg.s and data/dump.s as the next run will, and say what it would do, or what is "
-        "wrong and where");
+        "wrong and where"));
 }

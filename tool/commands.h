@@ -7,6 +7,8 @@
 #include <any>
 #include <string>
 
+#include "platform/message_catalog.h"
+
 namespace CLI {
 class App;
 }
@@ -23,26 +25,29 @@ struct ToolOutput {
     // the command changed files: a report lost on the way out must not then
     // exit as if nothing changed
     bool changed_files = false;
+    // what the messages are said in; `out` of --json, CSV and the page's
+    // data never changes with it
+    Language language = Language::English;
 };
 
 // The slot must stay where it is from the options' adding to the run: the
 // options are bound to the record inside it.
-using AddOptions = void (*)(CLI::App& command, std::any& options);
+using AddOptions = void (*)(CLI::App& command, std::any& options, Language language);
 using RunCommand = int (*)(const std::any& options, ToolOutput& output);
 
 // What adds each command's options, and what runs it; each command's own
 // file says what it does: tool/show_command.cpp, ..., repair.cpp.
-void add_show_options(CLI::App& command, std::any& options);
-void add_check_options(CLI::App& command, std::any& options);
-void add_init_options(CLI::App& command, std::any& options);
-void add_repair_options(CLI::App& command, std::any& options);
-void add_remove_options(CLI::App& command, std::any& options);
-void add_reset_options(CLI::App& command, std::any& options);
-void add_rename_options(CLI::App& command, std::any& options);
-void add_merge_options(CLI::App& command, std::any& options);
-void add_import_options(CLI::App& command, std::any& options);
-void add_undo_options(CLI::App& command, std::any& options);
-void add_history_options(CLI::App& command, std::any& options);
+void add_show_options(CLI::App& command, std::any& options, Language language);
+void add_check_options(CLI::App& command, std::any& options, Language language);
+void add_init_options(CLI::App& command, std::any& options, Language language);
+void add_repair_options(CLI::App& command, std::any& options, Language language);
+void add_remove_options(CLI::App& command, std::any& options, Language language);
+void add_reset_options(CLI::App& command, std::any& options, Language language);
+void add_rename_options(CLI::App& command, std::any& options, Language language);
+void add_merge_options(CLI::App& command, std::any& options, Language language);
+void add_import_options(CLI::App& command, std::any& options, Language language);
+void add_undo_options(CLI::App& command, std::any& options, Language language);
+void add_history_options(CLI::App& command, std::any& options, Language language);
 
 int run_show(const std::any& options, ToolOutput& output);
 int run_check(const std::any& options, ToolOutput& output);

@@ -406,7 +406,7 @@ int run_history(const std::any& options, ToolOutput& output) {
     return o.start ? start_keeping(game, output) : stop_keeping(game, output);
 }
 
-void add_history_options(CLI::App& command, std::any& options) {
+void add_history_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<HistoryOptions>();
     add_game_directory(command, o.dir);
     auto* start = command.add_flag(
@@ -426,7 +426,8 @@ void add_history_options(CLI::App& command, std::any& options) {
     command.add_option("--until", o.until,
                        "Only lines up to this time: a day (to its end) or a second, as --since");
     command.add_flag("--json", o.json, "The lines as they are stored, newest first (JSON Lines)");
-    command.description(
+    command.description(translated(
+        language,
         "Print the history of rkg.s, newest first, times in UTC: every change, what made it "
-        "and what it changed; with --start or --stop, start or stop keeping it");
+        "and what it changed; with --start or --stop, start or stop keeping it"));
 }

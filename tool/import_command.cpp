@@ -101,11 +101,12 @@ int run_import(const std::any& options, ToolOutput& output) {
     return run_edit(o.dir, o.dry_run, replace_tables, import.log, &import, note, output, true);
 }
 
-void add_import_options(CLI::App& command, std::any& options) {
+void add_import_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<ImportOptions>();
     command.add_option("FILE", o.file, "The JSON document, or - for standard input")->required();
     add_edit_arguments(command, o.dir, o.dry_run);
-    command.description(
+    command.description(translated(
+        language,
         "Replace the ranking by FILE (- for standard input), a JSON document as show --json "
-        "prints it");
+        "prints it"));
 }

@@ -285,7 +285,7 @@ int run_init(const std::any& options, ToolOutput& output) {
     return status;
 }
 
-void add_init_options(CLI::App& command, std::any& options) {
+void add_init_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<InitOptions>();
     add_game_directory(command, o.dir);
     command.add_flag("--force", o.force,
@@ -293,7 +293,8 @@ void add_init_options(CLI::App& command, std::any& options) {
     command.add_flag("--history", o.history,
                      "Start keeping the history of rkg.s too (see history --start)");
     add_edit_dry_run(command, o.dry_run);
-    command.description(
+    command.description(translated(
+        language,
         "Write an empty rkg.s (and make DIR and data/ when missing); replaces an rkg.s only "
-        "with --force");
+        "with --force"));
 }

@@ -159,11 +159,12 @@ int run_merge(const std::any& options, ToolOutput& output) {
     return run_edit(o.dir, o.dry_run, merge_rankings, merge.log, &merge, note, output);
 }
 
-void add_merge_options(CLI::App& command, std::any& options) {
+void add_merge_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<MergeOptions>();
-    command.description(
+    command.description(translated(
+        language,
         "Enter every entry of OTHER_DIR's rkg.s into DIR's, as runs enter results; entries both "
-        "hold (same player and score) once");
+        "hold (same player and score) once"));
     add_directory(command, "OTHER_DIR", o.other_dir,
                   "The other game directory, whose rkg.s is read only")
         ->required();

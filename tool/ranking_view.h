@@ -32,8 +32,9 @@ std::string ranking_json(const RankingState& state, const EntryDates* dates = nu
 // "2026-12-21T10:15:00Z" (UTC said in the cell), empty where unknown.
 std::string ranking_csv(const RankingState& state, const EntryDates* dates = nullptr);
 
-// One self-contained HTML page (no script, no outside file), both tables,
-// each category a table of rank, player and score; every name escaped, control
-// characters written as \u00XX; sized for a phone's screen too. With
-// `dates`, a known date shows small beside the player, in UTC.
-std::string ranking_html(const RankingState& state, const EntryDates* dates = nullptr);
+// The date of entry `entry` (from 0) of category `slot` of `kind`, "" where
+// unknown or where `dates` is null.
+const char* date_of(const EntryDates* dates, TableKind kind, int slot, int entry);
+
+// "2026-12-21T10:15:00Z" as a person reads it: "2026-12-21 10:15:00".
+std::string readable_date(const char* date);

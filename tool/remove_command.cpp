@@ -45,7 +45,7 @@ int run_remove(const std::any& options, ToolOutput& output) {
                     history_note_of(removal, "ranking-tool remove"), output);
 }
 
-void add_remove_options(CLI::App& command, std::any& options) {
+void add_remove_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<RemoveOptions>();
     add_edit_arguments(command, o.dir, o.dry_run);
     add_table(command, o.table);
@@ -53,7 +53,8 @@ void add_remove_options(CLI::App& command, std::any& options) {
     command.add_option("--rank", o.rank, "The rank, from 1")
         ->transform(decimal_range(1, INT_MAX, "POSITIVE"));
     command.add_option("--player", o.player, "A player's name, exact bytes");
-    command.description(
+    command.description(translated(
+        language,
         "Remove the entry at --rank of --category in --table (the entries below move up), or "
-        "every entry of --player (exact bytes) in the tables and categories given");
+        "every entry of --player (exact bytes) in the tables and categories given"));
 }

@@ -23,11 +23,11 @@ int run_rename(const std::any& options, ToolOutput& output) {
                     history_note_of(rename, "ranking-tool rename"), output);
 }
 
-void add_rename_options(CLI::App& command, std::any& options) {
+void add_rename_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<RenameOptions>();
     add_edit_arguments(command, o.dir, o.dry_run);
     add_table(command, o.table)->required();
     add_category(command, o.category)->required();
     command.add_option("--to", o.to, "The new name: 1 to 31 bytes, no \"$\"")->required();
-    command.description("Rename --category of --table to --to");
+    command.description(translated(language, "Rename --category of --table to --to"));
 }

@@ -327,11 +327,12 @@ int run_repair(const std::any& options, ToolOutput& output) {
     return repair_command(o.dir, o.dry_run, output);
 }
 
-void add_repair_options(CLI::App& command, std::any& options) {
+void add_repair_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<RepairOptions>();
     add_game_directory(command, o.dir);
     add_dry_run(command, o.dry_run, "Say what repair would do; change nothing");
-    command.description(
+    command.description(translated(
+        language,
         "Mend a refused rkg.s from what still reads of it (the old file kept as rkg.s.broken) "
-        "and enter the results waiting in rkg.s.pending");
+        "and enter the results waiting in rkg.s.pending"));
 }

@@ -22,11 +22,11 @@ int run_reset(const std::any& options, ToolOutput& output) {
                     history_note_of(reset, "ranking-tool reset"), output);
 }
 
-void add_reset_options(CLI::App& command, std::any& options) {
+void add_reset_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<ResetOptions>();
     add_edit_arguments(command, o.dir, o.dry_run);
     add_table(command, o.table)->required();
     add_category(command, o.category);
-    command.description(
-        "Remove --category of --table with its entries, or every category of the table");
+    command.description(translated(
+        language, "Remove --category of --table with its entries, or every category of the table"));
 }

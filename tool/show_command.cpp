@@ -7,6 +7,7 @@
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/game_files.h"
+#include "tool/html_page.h"
 #include "tool/ranking_view.h"
 #include "tool/warnings.h"
 
@@ -58,7 +59,7 @@ int run_show(const std::any& options, ToolOutput& output) {
     return kExitSuccess;
 }
 
-void add_show_options(CLI::App& command, std::any& options) {
+void add_show_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<ShowOptions>();
     add_game_directory(command, o.dir);
     CLI::Option* json =
@@ -71,7 +72,8 @@ void add_show_options(CLI::App& command, std::any& options) {
     command.add_flag("--html", o.html, "Print one web page of both tables")
         ->excludes(json)
         ->excludes(csv);
-    command.description(
+    command.description(translated(
+        language,
         "Print both tables of rkg.s: table, category, rank, player, score, in file order; "
-        "where a history is kept, each entry's date too (UTC)");
+        "where a history is kept, each entry's date too (UTC)"));
 }

@@ -51,13 +51,33 @@ constexpr std::size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 // Each command's options, bound to the record in its slot.
 using CommandOptions = std::array<std::any, kCommandCount>;
 
-void describe(CLI::App& app, CommandOptions& options) {
-    app.footer(kFooter);
+// The value of the line's --lang (as "--lang X" or "--lang=X"), wherever it
+// stands: the help and every message depend on it, so it is read before the
+// line is parsed. Null when there is none.
+const char* language_argument(const std::vector<std::string>& arguments) {
+    const char* value = nullptr;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") break;
+        if (argument == "--lang" && i + 1 < arguments.size()) value = arguments[i + 1].c_str();
+        if (argument.rfind("--lang=", 0) == 0) value = argument.c_str() + 7;
+    }
+    return value;
+}
+
+void describe(CLI::App& app, CommandOptions& options, Language language,
+              std::string& language_option) {
+    app.footer(translated(language, kFooter));
+    app.add_option("--lang", language_option,
+                   translated(language,
+                              "The language of the messages: en or es (default: RANKING_LANG, "
+                              "then the user's language)"));
+    app.fallthrough();
     app.set_version_flag("--version", std::string("ranking-tool ") + kRankingVersion,
                          "Print the version and exit");
     app.require_subcommand(0, 1);
     for (std::size_t i = 0; i < kCommandCount; ++i)
-        kCommands[i].add_options(*app.add_subcommand(kCommands[i].name), options[i]);
+        kCommands[i].add_options(*app.add_subcommand(kCommands[i].name), options[i], language);
 }
 
 int run_command(const CLI::App& app, const CommandOptions& options, ToolOutput& output) {
@@ -76,13 +96,21 @@ bool write_all(const std::string& text, std::FILE* stream) {
 
 // CLI11 reports a usage error, and asks for help or the version, by throwing.
 int parse_and_run(const std::vector<std::string>& arguments) {
-    CLI::App app("Looks at, checks, repairs and edits the ranking of a game directory.",
+    Language language = Language::English;
+    if (!chosen_language(language_argument(arguments), language)) {
+        std::fputs("ranking-tool: --lang takes en or es\n", stderr);
+        return kExitUsage;
+    }
+    if (!open_catalogue(language)) language = Language::English;
+    CLI::App app(translated(language,
+                            "Looks at, checks, repairs and edits the ranking of a game directory."),
                  "ranking-tool");
     // Options are -x and --long on every system, so that a DIR such as
     // "/games/x" is a path on Windows too. Before any subcommand: they copy it.
     app.allow_windows_style_options(false);
     CommandOptions options;
-    describe(app, options);
+    std::string language_option;
+    describe(app, options, language, language_option);
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
@@ -92,6 +120,7 @@ int parse_and_run(const std::vector<std::string>& arguments) {
         return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
     }
     ToolOutput output;
+    output.language = language;
     int status = run_command(app, options, output);
     if (output.out_is_bytes) standard_output_binary();
     bool written = write_all(output.out, stdout) && std::fflush(stdout) == 0;

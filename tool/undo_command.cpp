@@ -115,16 +115,19 @@ int run_undo(const std::any& options, ToolOutput& output) {
     }
     EditResult result = {swap.outcome, swap.open_failure, open_refusal(swap.open_failure), false,
                          swap.settle};
-    EditLog log = {lines, ""};
+    EditLog log;
+    log.language = output.language;
+    log.lines = lines;
     return report_edit(result, log, game, output);
 }
 
-void add_undo_options(CLI::App& command, std::any& options) {
+void add_undo_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<UndoOptions>();
     add_edit_arguments(command, o.dir, o.dry_run);
     command.add_flag("--force", o.force,
                      "Undo also when runs entered results since that change (they leave rkg.s)");
-    command.description(
+    command.description(translated(
+        language,
         "Put back the ranking as it was before the last change by ranking-tool (rkg.s.bak); a "
-        "second undo redoes");
+        "second undo redoes"));
 }

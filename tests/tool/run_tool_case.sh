@@ -23,6 +23,10 @@
 # used instead of it where the output differs in more than that, every
 # expected line ends in CR LF as the console program writes it, and a case
 # with a windows_skip file is skipped (exit 77); the file says why.
+# With CASE_LANGUAGE=es the case runs with "--lang es" in front of its
+# arguments, and NAME.es (NAME.es.windows) beside an expected output is used
+# instead of it where the Spanish output differs; otherwise the messages are
+# English whatever the machine's locale (RANKING_LANG=en).
 # A case with a file mask_times reads every time of ISO 8601 in UTC
 # ("2026-12-21T10:15:00Z", or "2026-12-21T101500Z" in a file's name) as TIME,
 # in its outputs, its files' names and the files it compares: the lines that
@@ -53,6 +57,9 @@ args=()
 if [ -f "$case_dir/args" ]; then
     mapfile -t args <"$case_dir/args"
 fi
+language=${CASE_LANGUAGE:-en}
+export RANKING_LANG=en
+[ "$language" = en ] || args=(--lang "$language" "${args[@]}")
 
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
@@ -61,6 +68,15 @@ status=$?
 
 # The expected file for $1, the Windows one where the case has it.
 expected_file() {
+    if [ "$language" != en ]; then
+        if $windows && [ -f "$case_dir/expected/$1.$language.windows" ]; then
+            echo "$case_dir/expected/$1.$language.windows"
+            return
+        elif [ -f "$case_dir/expected/$1.$language" ]; then
+            echo "$case_dir/expected/$1.$language"
+            return
+        fi
+    fi
     if $windows && [ -f "$case_dir/expected/$1.windows" ]; then
         echo "$case_dir/expected/$1.windows"
     elif [ -f "$case_dir/expected/$1" ]; then

@@ -1,0 +1,53 @@
+# Turns a gettext catalogue (PO) into the lines of a C++ table, one
+# {"English", "translation"}, a line, for the Windows build, which has no
+# gettext. PO strings are C string literals, so each piece is copied as it is.
+# Entries without a translation, and the header, are left out.
+#   cmake -DPO=po/es.po -DOUT=message_table_es.inc -P PoToTable.cmake
+# CMake lists split at ";" and bracket "[" "]": those are kept out of the
+# lines while they are read, and put back in the table.
+file(READ ${PO} content)
+string(REPLACE ";" "@SEMICOLON@" content "${content}")
+string(REPLACE "[" "@OPEN@" content "${content}")
+string(REPLACE "]" "@CLOSE@" content "${content}")
+string(REPLACE "\\" "@BACKSLASH@" content "${content}")
+string(REPLACE "\n" ";" lines "${content}")
+set(table "")
+set(id "")
+set(str "")
+set(part "")
+set(fuzzy FALSE)
+macro(flush_entry)
+  if(NOT id STREQUAL "" AND NOT id STREQUAL "\"\"" AND NOT str STREQUAL ""
+     AND NOT str STREQUAL "\"\"" AND NOT fuzzy)
+    string(APPEND table "    {${id}, ${str}},\n")
+  endif()
+  set(id "")
+  set(str "")
+  set(part "")
+  set(fuzzy FALSE)
+endmacro()
+foreach(line IN LISTS lines)
+  # An entry ends where the next one's comments or msgid begin.
+  if(line MATCHES "^(#|msgid )" AND NOT str STREQUAL "")
+    flush_entry()
+  endif()
+  if(line MATCHES "^#,.*fuzzy")
+    set(fuzzy TRUE)
+  elseif(line MATCHES "^msgid (\".*\")$")
+    set(id "${CMAKE_MATCH_1}")
+    set(part id)
+  elseif(line MATCHES "^msgstr (\".*\")$")
+    set(str "${CMAKE_MATCH_1}")
+    set(part str)
+  elseif(line MATCHES "^(\".*\")$" AND NOT part STREQUAL "")
+    set(${part} "${${part}} ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+flush_entry()
+string(REPLACE "@SEMICOLON@" ";" table "${table}")
+string(REPLACE "@OPEN@" "[" table "${table}")
+string(REPLACE "@CLOSE@" "]" table "${table}")
+string(REPLACE "@BACKSLASH@" "\\" table "${table}")
+file(WRITE ${OUT}.new "${table}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
