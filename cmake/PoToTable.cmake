@@ -2,10 +2,14 @@
 # {"English", "translation"}, a line, for the Windows build, which has no
 # gettext. PO strings are C string literals, so each piece is copied as it is.
 # Entries without a translation, and the header, are left out.
-#   cmake -DPO=po/es.po -DOUT=message_table_es.inc -P PoToTable.cmake
+#   cmake "-DPO=po/es.po;po/parts/x.po" -DOUT=message_table_es.inc -P PoToTable.cmake
 # CMake lists split at ";" and bracket "[" "]": those are kept out of the
 # lines while they are read, and put back in the table.
-file(READ ${PO} content)
+set(content "")
+foreach(po IN LISTS PO)
+  file(READ ${po} part)
+  string(APPEND content "${part}\n")
+endforeach()
 string(REPLACE ";" "@SEMICOLON@" content "${content}")
 string(REPLACE "[" "@OPEN@" content "${content}")
 string(REPLACE "]" "@CLOSE@" content "${content}")

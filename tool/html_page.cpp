@@ -1,5 +1,7 @@
 #include "tool/html_page.h"
 
+#include <CLI/CLI.hpp>
+
 #include "textfiles/name_text.h"
 #include "tool/ranking_view.h"
 
@@ -90,7 +92,10 @@ void html_table(std::string& out, TableKind kind, const RankTable& table, const 
 
 }  // namespace
 
-std::string ranking_html(const RankingState& state, const EntryDates* dates) {
+void add_page_options(CLI::App&, PageOptions&, Language) {}
+
+std::string ranking_html(const RankingState& state, const EntryDates* dates, const PageOptions&,
+                         const std::string&, Language) {
     std::string out = kPageHead;
     if (dates != nullptr) out += kDateStyle;
     out += kPageStart;

@@ -50,7 +50,7 @@ int run_show(const std::any& options, ToolOutput& output) {
         return kExitSuccess;
     }
     if (o.html) {
-        output.out += ranking_html(*state, dates.get());
+        output.out += ranking_html(*state, dates.get(), PageOptions(), "", output.language);
         return kExitSuccess;
     }
     output.out +=
