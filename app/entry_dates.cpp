@@ -123,7 +123,25 @@ void remove_at_rank(Model& model, const HistoryEdit& edit) {
     }
 }
 
+// A player renamed keeps the dates of its entries: they are the same games.
+void rename_player_dated(Model& model, const HistoryEdit& edit) {
+    for (int t = 0; t < 2; ++t) {
+        if (!in_scope(edit.tables, t)) continue;
+        for (DatedCategory& category : model.tables[t]) {
+            if (edit.category[0] != '\0' && !names_equal(category.name, edit.category)) continue;
+            for (DatedEntry& entry : category.entries) {
+                if (std::strcmp(entry.player, edit.player) == 0)
+                    copy_name(entry.player, kPlayerNameSize, edit.player_renamed_to);
+            }
+        }
+    }
+}
+
 void rename_dated(Model& model, const HistoryEdit& edit) {
+    if (edit.player_renamed_to[0] != '\0') {
+        rename_player_dated(model, edit);
+        return;
+    }
     for (int t = 0; t < 2; ++t) {
         if (!in_scope(edit.tables, t)) continue;
         std::vector<DatedCategory>& table = model.tables[t];

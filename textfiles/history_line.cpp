@@ -85,6 +85,8 @@ void put_edit(JsonOut& out, const HistoryEdit& edit) {
     if (edit.category[0] != '\0') put_name(out, "category", edit.category, kCategoryNameSize);
     if (edit.renamed_to[0] != '\0') put_name(out, "renamed_to", edit.renamed_to, kCategoryNameSize);
     if (edit.player[0] != '\0') put_name(out, "player", edit.player, kPlayerNameSize);
+    if (edit.player_renamed_to[0] != '\0')
+        put_name(out, "player_renamed_to", edit.player_renamed_to, kPlayerNameSize);
     if (edit.rank > 0) {
         json_key(out, "rank");
         json_integer(out, edit.rank);
@@ -426,7 +428,7 @@ bool is_time(const char* text) {
 struct LineRead {
     bool has_time, has_by, has_change, has_ranking;
     HistoryTables tables;
-    NameRead renamed_to, player;
+    NameRead renamed_to, player, player_renamed_to;
     bool has_table, has_score, has_rank, has_not_entered, new_category;
     std::int64_t score, rank;
     NameRead category, winner, dropped_player;
@@ -540,6 +542,8 @@ bool read_result_key(Parser& in, const char* key, LineRead& line, HistoryRecord&
     if (known) return true;
     if (!read_name_key(in, key, "player", line.player, known)) return false;
     if (known) return true;
+    if (!read_name_key(in, key, "player_renamed_to", line.player_renamed_to, known)) return false;
+    if (known) return true;
     return read_name_key(in, key, "winner", line.winner, known);
 }
 
@@ -601,7 +605,9 @@ bool finish_edit(const LineRead& line, HistoryEdit& edit) {
             name_into(line.category, edit.category, kCategoryNameSize)) &&
            (!line.renamed_to.has_text ||
             name_into(line.renamed_to, edit.renamed_to, kCategoryNameSize)) &&
-           (!line.player.has_text || name_into(line.player, edit.player, kPlayerNameSize));
+           (!line.player.has_text || name_into(line.player, edit.player, kPlayerNameSize)) &&
+           (!line.player_renamed_to.has_text ||
+            name_into(line.player_renamed_to, edit.player_renamed_to, kPlayerNameSize));
 }
 
 }  // namespace

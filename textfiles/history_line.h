@@ -19,8 +19,9 @@
 // "lines_missing": true says that the history could not be written for a
 // change in between (a full disk). An edit names what it worked on, where
 // that is one thing: "table" ("standard", "non-standard" or "both"),
-// "category", "renamed_to" (a rename), "player" and "rank" (an entry removed
-// by its rank).
+// "category", "renamed_to" (a category renamed), "player",
+// "player_renamed_to" (a player renamed) and "rank" (an entry removed by its
+// rank).
 // Names are as `show --json` gives them: text, and where the name is not
 // valid UTF-8, its exact bytes beside it under "_bytes" ("winner_bytes").
 // A reader skips the keys it does not know.
@@ -58,6 +59,7 @@ struct HistoryEdit {
     char category[kCategoryNameSize];
     char renamed_to[kCategoryNameSize];
     char player[kPlayerNameSize];
+    char player_renamed_to[kPlayerNameSize];
     int rank;  // the rank an entry was removed at, from 1; 0 when none
 };
 

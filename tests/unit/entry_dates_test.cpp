@@ -76,6 +76,7 @@ struct Edit {
     int rank = 0;
     const char* renamed_to = "";
     const char* by = "ranking-tool";
+    const char* player_renamed_to = "";
 };
 
 std::string edit(const Edit& e, std::uint64_t before = 0, std::uint64_t after = 0) {
@@ -86,6 +87,7 @@ std::string edit(const Edit& e, std::uint64_t before = 0, std::uint64_t after = 
     copy_name(record.edit.category, kCategoryNameSize, e.category);
     copy_name(record.edit.player, kPlayerNameSize, e.player);
     copy_name(record.edit.renamed_to, kCategoryNameSize, e.renamed_to);
+    copy_name(record.edit.player_renamed_to, kPlayerNameSize, e.player_renamed_to);
     record.edit.rank = e.rank;
     chain(record, before, after);
     return text_of(record);
@@ -202,6 +204,11 @@ TEST(EntryDates, FollowResultsAndEditsThroughTheLines) {
           edit({HistoryChange::Rename, HistoryTables::Standard, "facil", "", 0, "Easy"}),
           result({kT2, "Easy", "Max", 20, 2})},
          {{"Easy", "Zoe", 150, kT1}, {"Easy", "Max", 20, kT2}}},
+        {"a player renamed keeps the dates, in scope only",
+         {result({kT1, "Facil", "Zoe", 150, 1}), result({kT2, "Dificil", "Zoe", 70, 1}),
+          edit({HistoryChange::Rename, HistoryTables::Standard, "facil", "Zoe", 0, "",
+                "ranking-tool", "Zoey"})},
+         {{"Facil", "Zoey", 150, kT1}, {"Dificil", "Zoe", 70, kT2}}},
         {"a category reset loses its dates, the others keep theirs",
          {result({kT1, "Facil", "Zoe", 150, 1}), result({kT1, "Dificil", "Ann", 70, 1}),
           edit({HistoryChange::Reset, HistoryTables::Standard, "Facil"})},

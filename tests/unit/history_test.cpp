@@ -157,6 +157,7 @@ TEST(HistoryLine, AnEditNamesWhatItWorkedOnAndBothRankingsReadBack) {
     copy_name(record.edit.category, kCategoryNameSize, "Arena");
     copy_name(record.edit.renamed_to, kCategoryNameSize, "Zo\xEB");  // not UTF-8
     copy_name(record.edit.player, kPlayerNameSize, "Max");
+    copy_name(record.edit.player_renamed_to, kPlayerNameSize, "M\xE1x");  // not UTF-8
     record.edit.rank = 3;
     record.fnv1a64 = 2;
     record.size = 20;
@@ -169,6 +170,7 @@ TEST(HistoryLine, AnEditNamesWhatItWorkedOnAndBothRankingsReadBack) {
               "{\"time\":\"2026-12-21T10:15:00Z\",\"by\":\"ranking-tool rename\","
               "\"change\":\"rename\",\"table\":\"both\",\"category\":\"Arena\","
               "\"renamed_to\":\"Zo\u00eb\",\"renamed_to_bytes\":\"5A6FEB\",\"player\":\"Max\","
+              "\"player_renamed_to\":\"M\u00e1x\",\"player_renamed_to_bytes\":\"4DE178\","
               "\"rank\":3,\"ranking\":{\"fnv1a64\":\"0000000000000002\",\"size\":20},"
               "\"ranking_before\":{\"fnv1a64\":\"0000000000000001\",\"size\":10},"
               "\"lines_missing\":true}\n");
@@ -178,6 +180,7 @@ TEST(HistoryLine, AnEditNamesWhatItWorkedOnAndBothRankingsReadBack) {
     EXPECT_STREQ(back.edit.category, "Arena");
     EXPECT_STREQ(back.edit.renamed_to, "Zo\xEB");
     EXPECT_STREQ(back.edit.player, "Max");
+    EXPECT_STREQ(back.edit.player_renamed_to, "M\xE1x");
     EXPECT_EQ(back.edit.rank, 3);
     EXPECT_TRUE(back.has_before);
     EXPECT_EQ(back.before_fnv1a64, 1u);
