@@ -1,8 +1,10 @@
 // The edits a user asks of the tables by name and rank: remove an entry or a
-// player's entries, rename a category, reset a table or a category. Each is
+// player's entries, rename a category or a player, reset a table or a
+// category. Each is
 // an EditFunction for edit_ranking (app/ranking_edit.h) over a record of what
-// to do, and says in its log, in the tool's words, what it changed or why it
-// refused; the tool and the library run the same ones.
+// to do, and says in its log, in the tool's words and the log's language,
+// what it changed or why it refused; the tool and the library run the same
+// ones. Names are shown as show shows them (name_for_line).
 #pragma once
 
 #include <functional>
@@ -59,6 +61,15 @@ struct CategoryRename {
     EditLog log;
 };
 
+struct PlayerRename {
+    std::string player;  // exact bytes
+    std::string to;
+    bool both_tables;
+    TableKind kind;        // ignored when both_tables
+    std::string category;  // empty: every category
+    EditLog log;
+};
+
 struct TableReset {
     TableKind kind;
     std::string category;  // empty: every category of the table
@@ -87,13 +98,25 @@ bool remove_player_entries(RankingState& state, bool loaded, void* context);
 // category of the table has that name already, as a run matches names.
 bool rename_one_category(RankingState& state, bool loaded, void* context);
 
+// Renames every entry whose player is `player`, byte for byte, to `to` in
+// the categories and tables in scope (PlayerRename), with a line for each at
+// its rank, and one for a category where `to` already had an entry: both
+// are kept, at their ranks. Refuses with NotFound when `player` has no
+// entry in scope, and with CannotHold when rkg.s would not read `to` back
+// as it is (check_player_name; any "~" at all).
+bool rename_one_player(RankingState& state, bool loaded, void* context);
+
 // Removes `category` with its entries, or every category of the table when
 // it is empty (TableReset). Refuses (NotFound) when there is no such
 // category, or no category at all to remove.
 bool reset_table_or_category(RankingState& state, bool loaded, void* context);
 
-// The history's note of each edit, made by `by`, its detail the edit's log.
+// The history's note of each edit, made by `by`, its detail the edit's log
+// in English.
 HistoryNote history_note_of(const EntryRemoval& removal, const char* by);
 HistoryNote history_note_of(const PlayerRemoval& removal, const char* by);
 HistoryNote history_note_of(const CategoryRename& rename, const char* by);
 HistoryNote history_note_of(const TableReset& reset, const char* by);
+// A player's rename names its table and player only: the history's lines
+// have no field for a player's new name, which the detail tells.
+HistoryNote history_note_of(const PlayerRename& rename, const char* by);

@@ -15,6 +15,7 @@
 #include "core/ranking_state.h"
 #include "core/score_insertion.h"
 #include "platform/directories.h"
+#include "platform/message_catalog.h"
 #include "platform/system_calls.h"
 #include "textfiles/game_result_file.h"
 #include "textfiles/refusal_report.h"
@@ -65,18 +66,19 @@ struct StatusText {
     const char* text;
 };
 
+// Translated where they are returned, in the language the game set.
 const StatusText kStatusTexts[] = {
-    {RANKING_OK, "ok"},
-    {RANKING_FILE_MISSING, "rkg.s not found"},
-    {RANKING_NOT_READABLE, "rkg.s is not a regular file or cannot be read"},
-    {RANKING_REFUSED, "rkg.s refused"},
-    {RANKING_BUSY, "busy: another run holds the lock rkg.s.lock"},
-    {RANKING_SAVE_FAILED, "rkg.s could not be saved"},
-    {RANKING_BAD_ARGUMENT, "bad argument"},
-    {RANKING_OUT_OF_MEMORY, "out of memory"},
-    {RANKING_NOT_KEPT, "the result could not be kept"},
-    {RANKING_NOT_FOUND, "not found"},
-    {RANKING_EDIT_REFUSED, "edit refused"},
+    {RANKING_OK, to_translate("ok")},
+    {RANKING_FILE_MISSING, to_translate("rkg.s not found")},
+    {RANKING_NOT_READABLE, to_translate("rkg.s is not a regular file or cannot be read")},
+    {RANKING_REFUSED, to_translate("rkg.s refused")},
+    {RANKING_BUSY, to_translate("busy: another run holds the lock rkg.s.lock")},
+    {RANKING_SAVE_FAILED, to_translate("rkg.s could not be saved")},
+    {RANKING_BAD_ARGUMENT, to_translate("bad argument")},
+    {RANKING_OUT_OF_MEMORY, to_translate("out of memory")},
+    {RANKING_NOT_KEPT, to_translate("the result could not be kept")},
+    {RANKING_NOT_FOUND, to_translate("not found")},
+    {RANKING_EDIT_REFUSED, to_translate("edit refused")},
 };
 
 // ---- the last error ------------------------------------------------------
@@ -95,8 +97,10 @@ int succeeded(ranking& handle) {
     return set_error(handle, RANKING_OK, "", 0, std::string(), std::string());
 }
 
+// `message` is English, marked for the catalogue where it is written.
 int bad_argument(ranking& handle, const char* message) {
-    return set_error(handle, RANKING_BAD_ARGUMENT, "", 0, message, std::string());
+    return set_error(handle, RANKING_BAD_ARGUMENT, "", 0, translated(process_language(), message),
+                     std::string());
 }
 
 std::string ranking_path(const ranking& handle) {
@@ -110,7 +114,8 @@ int open_failed(ranking& handle, OpenFailure failure) {
     std::string path = ranking_path(handle);
     bool missing = failure == OpenFailure::Missing || !dir.exists;
     int status = missing ? RANKING_FILE_MISSING : RANKING_NOT_READABLE;
-    std::string words = open_failure_words(dir, GameFile::Ranking, path, failure);
+    std::string words =
+        open_failure_words(process_language(), dir, GameFile::Ranking, path, failure);
     return set_error(handle, status, kRankingLabel, 0, words, dir.exists ? path : dir.shown);
 }
 
@@ -124,7 +129,7 @@ int load_failed(ranking& handle, const LoadRefusal& refusal, const RankingState&
     std::string path = ranking_path(handle);
     RefusalFacts facts = refusal_facts(GameFile::Ranking, path, refusal, kStreamEndUnknown);
     return set_error(handle, RANKING_REFUSED, kRankingLabel, refusal.position,
-                     refusal_message(refusal, state, facts), path);
+                     refusal_message(process_language(), refusal, state, facts), path);
 }
 
 // The holder is named where its note in rkg.s.lock tells it and the lock is
@@ -133,26 +138,39 @@ int busy(ranking& handle) {
     std::string path = ranking_path(handle);
     std::string holder;
     bool held = describe_lock_holder(path.c_str(), holder);
-    return set_error(handle, RANKING_BUSY, kRankingLabel, 0,
-                     "its lock rkg.s.lock was held by another run for the whole wait (" +
-                         std::to_string(handle.lock_wait) + " ms)" +
-                         (held ? ": " + holder : std::string()) + "; try again",
-                     path);
+    std::string wait = std::to_string(handle.lock_wait);
+    Language language = process_language();
+    std::string words =
+        held ? say(language,
+                   "its lock rkg.s.lock was held by another run for the whole wait ({1} ms): {2}; "
+                   "try again",
+                   {wait, holder})
+             : say(language,
+                   "its lock rkg.s.lock was held by another run for the whole wait ({1} ms); try "
+                   "again",
+                   {wait});
+    return set_error(handle, RANKING_BUSY, kRankingLabel, 0, words, path);
 }
 
 int journal_unsettled(ranking& handle) {
     return set_error(handle, RANKING_SAVE_FAILED, kRankingLabel, 0,
-                     "is left as it is: a cut-short repair or undo left a journal beside it that "
-                     "cannot be settled (ranking-tool check says which)",
+                     translated(process_language(),
+                                "is left as it is: a cut-short repair or undo left a journal "
+                                "beside it that cannot be settled (ranking-tool check says which)"),
                      ranking_path(handle));
 }
 
-// `file` is rkg.s or a file named as rkg.s with `suffix`; `then` says what
-// became of the ranking.
-int not_written(ranking& handle, const char* file, const char* suffix, const char* then) {
-    std::string words =
-        "cannot be written in " + describe_directory(handle.dir).shown + "; " + then;
-    return set_error(handle, RANKING_SAVE_FAILED, file, 0, words, ranking_path(handle) + suffix);
+// `file` is rkg.s or a file named as rkg.s with `suffix`; `words` says, with
+// the directory for {1}, what became of the ranking.
+int not_written(ranking& handle, const char* file, const char* suffix, const char* words) {
+    return set_error(handle, RANKING_SAVE_FAILED, file, 0,
+                     say(process_language(), words, {describe_directory(handle.dir).shown}),
+                     ranking_path(handle) + suffix);
+}
+
+int ranking_not_written(ranking& handle) {
+    return not_written(handle, kRankingLabel, "",
+                       to_translate("cannot be written in {1}; it holds what it held"));
 }
 
 int record_failed(ranking& handle, const RecordOutcome& outcome, const RankingState& state) {
@@ -169,18 +187,21 @@ int record_failed(ranking& handle, const RecordOutcome& outcome, const RankingSt
         case RecordFailure::None:
             break;
     }
-    return not_written(handle, kRankingLabel, "", "it holds what it held");
+    return ranking_not_written(handle);
 }
 
 // A result neither entered nor kept in rkg.s.pending: the first failure's
 // words, then what became of the result.
 int not_kept(ranking& handle, PendingOutcome pending) {
-    std::string lost = pending == PendingOutcome::Full
-                           ? "; rkg.s.pending is full (" + std::to_string(kMaxPendingSize) +
-                                 " bytes): the result is lost"
-                           : std::string("; rkg.s.pending cannot be written: the result is lost");
     LastError& first = handle.error;
-    return set_error(handle, RANKING_NOT_KEPT, first.file.c_str(), first.byte, first.message + lost,
+    Language language = process_language();
+    std::string words =
+        pending == PendingOutcome::Full
+            ? say(language, "{1}; rkg.s.pending is full ({2} bytes): the result is lost",
+                  {first.message, std::to_string(kMaxPendingSize)})
+            : say(language, "{1}; rkg.s.pending cannot be written: the result is lost",
+                  {first.message});
+    return set_error(handle, RANKING_NOT_KEPT, first.file.c_str(), first.byte, words,
                      ranking_path(handle) + ".pending");
 }
 
@@ -207,11 +228,13 @@ const Category* category_at(const ranking* handle, int table, int category) {
 int take_result(ranking& handle, const char* winner, std::int32_t score, const char* game_type,
                 const char* category, GameResult& result) {
     if (winner == nullptr || game_type == nullptr || category == nullptr)
-        return bad_argument(handle, "the result's winner, game type or category is null");
+        return bad_argument(handle,
+                            to_translate("the result's winner, game type or category is null"));
     LoadRefusal refusal = kNoRefusal;
     if (make_game_result(winner, score, game_type, category, result, refusal)) return RANKING_OK;
     return set_error(handle, RANKING_BAD_ARGUMENT, kResultLabel, 0,
-                     refusal_message(refusal, handle.state, kNoFacts), std::string());
+                     refusal_message(process_language(), refusal, handle.state, kNoFacts),
+                     std::string());
 }
 
 // ---- the calls' work -----------------------------------------------------
@@ -297,15 +320,17 @@ int work_on(ranking* handle, Work work) {
         status = RANKING_OUT_OF_MEMORY;
     }
     if (status == RANKING_OUT_OF_MEMORY)
-        set_error(*handle, RANKING_OUT_OF_MEMORY, "", 0, "out of memory", std::string());
+        set_error(*handle, RANKING_OUT_OF_MEMORY, "", 0,
+                  translated(process_language(), "out of memory"), std::string());
     return status;
 }
 
 int no_directory(ranking& handle) {
-    return bad_argument(handle, "the handle was opened without a directory");
+    return bad_argument(handle, to_translate("the handle was opened without a directory"));
 }
 
-// An edit refused by the edit itself, in the tool's words.
+// An edit refused by the edit itself, in the tool's words: its log was made
+// in the process's language.
 int edit_refused(ranking& handle, const EditLog& log) {
     int status = log.why == EditRefusal::CannotHold ? RANKING_EDIT_REFUSED : RANKING_NOT_FOUND;
     return set_error(handle, status, kRankingLabel, 0, log.refusal, ranking_path(handle));
@@ -322,13 +347,21 @@ int edit_failed(ranking& handle, const EditResult& result, const EditLog& log,
         case EditOutcome::LoadRefused:
             return load_failed(handle, result.refusal, state);
         case EditOutcome::BackupFailed:
-            return not_written(handle, "rkg.s.bak", ".bak", "nothing changed");
+            return not_written(handle, "rkg.s.bak", ".bak",
+                               to_translate("cannot be written in {1}; nothing changed"));
         case EditOutcome::Unsettled:
             return journal_unsettled(handle);
         default:
             break;
     }
-    return not_written(handle, kRankingLabel, "", "it holds what it held");
+    return ranking_not_written(handle);
+}
+
+// An edit's log, in the words the game reads.
+EditLog process_log() {
+    EditLog log;
+    log.language = process_language();
+    return log;
 }
 
 // One of app/table_edits.h's edits, under the run's lock with rkg.s.bak.
@@ -351,9 +384,9 @@ int edit_with(ranking& handle, EditFunction edit, const EditLog& log, void* cont
 template <typename Edit>
 int table_edit(ranking* handle, int table, const char* category, Edit edit) {
     return work_on(handle, [&](ranking& h) {
-        if (!is_table(table)) return bad_argument(h, "the table is neither 0 nor 1");
+        if (!is_table(table)) return bad_argument(h, to_translate("the table is neither 0 nor 1"));
         if (category == nullptr || category[0] == '\0')
-            return bad_argument(h, "the category is null or empty");
+            return bad_argument(h, to_translate("the category is null or empty"));
         return edit(h, kind_of(table));
     });
 }
@@ -368,14 +401,14 @@ int ranking_version_number(void) {
 
 const char* ranking_status_text(int status) {
     for (const StatusText& entry : kStatusTexts) {
-        if (entry.status == status) return entry.text;
+        if (entry.status == status) return translated(process_language(), entry.text);
     }
-    return "unknown status";
+    return translated(process_language(), "unknown status");
 }
 
 int ranking_open(const char* dir, ranking** out) {
     return open_handle(out, [dir](ranking& handle) {
-        if (dir == nullptr) return bad_argument(handle, "the directory is null");
+        if (dir == nullptr) return bad_argument(handle, to_translate("the directory is null"));
         return open_into(handle, dir);
     });
 }
@@ -383,7 +416,7 @@ int ranking_open(const char* dir, ranking** out) {
 #ifdef _WIN32
 int ranking_open_w(const wchar_t* dir, ranking** out) {
     return open_handle(out, [dir](ranking& handle) {
-        if (dir == nullptr) return bad_argument(handle, "the directory is null");
+        if (dir == nullptr) return bad_argument(handle, to_translate("the directory is null"));
         return open_into(handle, narrow(dir).c_str());
     });
 }
@@ -405,7 +438,8 @@ int ranking_error_status(const ranking* handle) {
 }
 
 const char* ranking_error_message(const ranking* handle) {
-    return handle == nullptr ? "out of memory" : handle->error.message.c_str();
+    return handle == nullptr ? translated(process_language(), "out of memory")
+                             : handle->error.message.c_str();
 }
 
 const char* ranking_error_file(const ranking* handle) {
@@ -535,8 +569,8 @@ int ranking_placement_dropped(const ranking* handle, const char** player, int32_
 
 int ranking_remove_entry(ranking* handle, int table, const char* category, int rank) {
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
-        if (rank < 1) return bad_argument(h, "the rank is below 1");
-        EntryRemoval removal = {kind, category, rank, {}};
+        if (rank < 1) return bad_argument(h, to_translate("the rank is below 1"));
+        EntryRemoval removal = {kind, category, rank, process_log()};
         return edit_with(h, remove_entry_at_rank, removal.log, &removal,
                          history_note_of(removal, kHistoryByLibrary));
     });
@@ -545,12 +579,13 @@ int ranking_remove_entry(ranking* handle, int table, const char* category, int r
 int ranking_remove_player(ranking* handle, int table, const char* category, const char* player) {
     return work_on(handle, [&](ranking& h) {
         bool both = table == RANKING_BOTH_TABLES;
-        if (!both && !is_table(table)) return bad_argument(h, "the table is neither 0, 1 nor 2");
-        if (player == nullptr) return bad_argument(h, "the player is null");
+        if (!both && !is_table(table))
+            return bad_argument(h, to_translate("the table is neither 0, 1 nor 2"));
+        if (player == nullptr) return bad_argument(h, to_translate("the player is null"));
         if (category != nullptr && category[0] == '\0')
-            return bad_argument(h, "the category is empty");
-        PlayerRemoval removal = {
-            player, both, kind_of(table), category != nullptr ? category : "", {}};
+            return bad_argument(h, to_translate("the category is empty"));
+        PlayerRemoval removal = {player, both, kind_of(table), category != nullptr ? category : "",
+                                 process_log()};
         return edit_with(h, remove_player_entries, removal.log, &removal,
                          history_note_of(removal, kHistoryByLibrary));
     });
@@ -559,8 +594,8 @@ int ranking_remove_player(ranking* handle, int table, const char* category, cons
 int ranking_rename_category(ranking* handle, int table, const char* category,
                             const char* new_name) {
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
-        if (new_name == nullptr) return bad_argument(h, "the new name is null");
-        CategoryRename rename = {kind, category, new_name, {}};
+        if (new_name == nullptr) return bad_argument(h, to_translate("the new name is null"));
+        CategoryRename rename = {kind, category, new_name, process_log()};
         return edit_with(h, rename_one_category, rename.log, &rename,
                          history_note_of(rename, kHistoryByLibrary));
     });
@@ -568,7 +603,7 @@ int ranking_rename_category(ranking* handle, int table, const char* category,
 
 int ranking_reset_category(ranking* handle, int table, const char* category) {
     return table_edit(handle, table, category, [&](ranking& h, TableKind kind) {
-        TableReset reset = {kind, category, {}};
+        TableReset reset = {kind, category, process_log()};
         return edit_with(h, reset_table_or_category, reset.log, &reset,
                          history_note_of(reset, kHistoryByLibrary));
     });
@@ -576,8 +611,8 @@ int ranking_reset_category(ranking* handle, int table, const char* category) {
 
 int ranking_reset_table(ranking* handle, int table) {
     return work_on(handle, [&](ranking& h) {
-        if (!is_table(table)) return bad_argument(h, "the table is neither 0 nor 1");
-        TableReset reset = {kind_of(table), "", {}};
+        if (!is_table(table)) return bad_argument(h, to_translate("the table is neither 0 nor 1"));
+        TableReset reset = {kind_of(table), "", process_log()};
         return edit_with(h, reset_table_or_category, reset.log, &reset,
                          history_note_of(reset, kHistoryByLibrary));
     });

@@ -14,7 +14,8 @@ if(WIN32)
     COMMAND ${CMAKE_COMMAND} "-DPO=${RANKING_CATALOGUES}" -DOUT=${table}
             -P ${PROJECT_SOURCE_DIR}/cmake/PoToTable.cmake
     DEPENDS ${RANKING_CATALOGUES} ${PROJECT_SOURCE_DIR}/cmake/PoToTable.cmake
-    COMMENT "Compiling the Spanish catalogue into a table")
+    COMMENT "Compiling the Spanish catalogue into a table"
+    VERBATIM)
   target_sources(ranking_platform PRIVATE ${table})
   target_include_directories(ranking_platform PRIVATE ${PROJECT_BINARY_DIR}/generated)
   return()
@@ -36,6 +37,7 @@ add_custom_command(OUTPUT ${RANKING_CATALOGUE_FILE}
           ${RANKING_CATALOGUES}
   COMMAND ${RANKING_MSGFMT} --check -o ${RANKING_CATALOGUE_FILE} ${PROJECT_BINARY_DIR}/ranking-es.po
   DEPENDS ${RANKING_CATALOGUES}
-  COMMENT "Compiling the Spanish catalogue")
+  COMMENT "Compiling the Spanish catalogue"
+  VERBATIM)
 add_custom_target(ranking_catalogue ALL DEPENDS ${RANKING_CATALOGUE_FILE})
 install(FILES ${RANKING_CATALOGUE_FILE} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/es/LC_MESSAGES)

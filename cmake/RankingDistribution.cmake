@@ -33,6 +33,12 @@ else()
   set(ranking_example_dir ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 install(TARGETS ${ranking_programs} RUNTIME DESTINATION ${ranking_bin_dir})
+# Beside ranking-tool.exe, for a player who never opened a console: one
+# opens a console in the game folder, one writes the page and opens it.
+if(WIN32 AND TARGET ranking-tool)
+  install(FILES ${ranking_SOURCE_DIR}/windows/ranking-console.bat
+    ${ranking_SOURCE_DIR}/windows/ranking-page.bat DESTINATION ${ranking_bin_dir})
+endif()
 install(FILES ${ranking_SOURCE_DIR}/README.md ${ranking_SOURCE_DIR}/LICENSE
   ${ranking_SOURCE_DIR}/CHANGELOG.md DESTINATION ${ranking_doc_dir})
 install(DIRECTORY ${ranking_SOURCE_DIR}/examples/game DESTINATION ${ranking_example_dir})

@@ -52,6 +52,17 @@ void rename_category(RankTable& table, int slot, const char* name) {
     copy_name(table.categories[slot].name, kCategoryNameSize, name);
 }
 
+int rename_player(Category& category, const char* player, const char* to) {
+    int renamed = 0;
+    for (int j = 0; j < category.entry_count; ++j) {
+        RankEntry& entry = category.entries[j];
+        if (std::strcmp(entry.player, player) != 0) continue;
+        copy_name(entry.player, kPlayerNameSize, to);
+        ++renamed;
+    }
+    return renamed;
+}
+
 NameCheck check_category_name(const char* name, std::size_t length) {
     return check_name(name, length, kCategoryNameSize, '$');
 }

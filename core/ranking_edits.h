@@ -18,6 +18,12 @@ void remove_category(RankTable& table, int slot);
 // name first (check_category_name).
 void rename_category(RankTable& table, int slot, const char* name);
 
+// Gives every entry of `category` whose player is `player`, byte for byte,
+// the name `to`, cut to its field; scores and ranks stay, so an entry that
+// `to` already had stays beside them. The caller checks the name first
+// (check_player_name). How many entries were renamed.
+int rename_player(Category& category, const char* player, const char* to);
+
 enum class NameFault {
     None,
     Empty,

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> problems;
     reset_state(g_imported);
-    if (!ranking_from_json(text, g_imported, problems)) {
+    if (!ranking_from_json(Language::English, text, g_imported, problems)) {
         check_problem_lines(problems);
         return 0;
     }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string shown = ranking_json(g_imported);
     reset_state(g_again);
-    if (!ranking_from_json(shown, g_again, problems)) {
+    if (!ranking_from_json(Language::English, shown, g_again, problems)) {
         for (const std::string& line : problems)
             std::fprintf(stderr, "%s\n", line.c_str());
         check(false, "show --json of an imported ranking does not import");

@@ -41,4 +41,3 @@ bool directory_takes_new_files(const std::string& dir);
 // The folders Windows keeps programs in, "Program Files" and its 32-bit twin,
 // absolute, as the environment names them. None elsewhere.
 std::vector<std::string> program_files_folders();
-

@@ -86,4 +86,3 @@ std::vector<std::string> program_files_folders() {
     }
     return folders;
 }
-

@@ -1,6 +1,8 @@
 // gettext's catalogues. A program chooses its language by the environment
 // gettext reads (LANGUAGE), which gettext ignores while LC_MESSAGES is the
 // "C" locale: that is then made "C.UTF-8", which every glibc since 2.35 has.
+// The library only reads what its process chose.
+#include <dlfcn.h>
 #include <libintl.h>
 
 #include <unistd.h>
@@ -61,6 +63,43 @@ bool is_c_locale(const char* name) {
     return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
 
+// The folder of the file this code was loaded from (the shared library, or
+// the program the static library is in), with its last '/'.
+std::string library_folder() {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&is_c_locale), &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    std::string path = info.dli_fname;
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// As bind_program_catalogue, from where the library is.
+bool bind_library_catalogue() {
+    std::string folder = library_folder();
+    if (!folder.empty()) {
+        for (const char* below : {"locale", "../share/locale"}) {
+            if (bind_catalogue((folder + below).c_str()) && catalogue_found()) return true;
+        }
+    }
+    return bind_catalogue(RANKING_LOCALE_DIR) && catalogue_found();
+}
+
+// The first language of LANGUAGE ("fr:es:en") that has a name we know, as
+// gettext takes the first of them that has a catalogue; false when none.
+bool first_listed_language(Language& language) {
+    const char* list = std::getenv("LANGUAGE");
+    if (list == nullptr) return false;
+    std::string names = list;
+    for (std::size_t start = 0; start < names.size();) {
+        std::size_t end = names.find(':', start);
+        if (end == std::string::npos) end = names.size();
+        if (language_of_name(names.substr(start, end - start).c_str(), language)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 Language user_language() {
@@ -78,12 +117,15 @@ bool open_catalogue(Language language) {
     return bind_program_catalogue();
 }
 
+// gettext reads LANGUAGE before the locale, but never while LC_MESSAGES is
+// plain "C": a program that set "C.UTF-8" and LANGUAGE=es reads Spanish.
 Language process_language() {
     Language language = Language::English;
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);
-    if (is_c_locale(locale) || !language_of_name(locale, language)) return Language::English;
-    if (language != Language::English && !bind_catalogue(RANKING_LOCALE_DIR))
+    if (is_c_locale(locale)) return Language::English;
+    if (!first_listed_language(language) && !language_of_name(locale, language))
         return Language::English;
+    if (language != Language::English && !bind_library_catalogue()) return Language::English;
     return language;
 }
 

@@ -50,7 +50,9 @@ void trace_value(TextWriter& out, const ValueSink& sink) {
     }
     unsigned char* at = out.data + out.length;
     std::memcpy(at, kValueHead, kValueHeadSize);
-    std::memcpy(at + kValueHeadSize, sink.data, sink.length);
+    // A value is short: moves of a fixed size cost less than a call.
+    copy_short(reinterpret_cast<char*>(at + kValueHeadSize),
+               reinterpret_cast<const unsigned char*>(sink.data), sink.length);
     at[size - 2] = kCarriageReturn;
     at[size - 1] = kLineFeed;
     out.length += size;
@@ -63,7 +65,7 @@ void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count, bo
     sink.seen += count;
     std::size_t room_left = sink.room - sink.length;
     std::size_t kept = count < room_left ? count : room_left;
-    std::memcpy(sink.data + sink.length, bytes, kept);
+    copy_short(sink.data + sink.length, bytes, kept);
     sink.length += kept;
 }
 

@@ -294,25 +294,20 @@ int decimal_digits(std::uint32_t value) {
 }
 
 // Writes `value` just before `end` and returns where it begins. All ten
-// digits go in, leading zeros too, two at a time from the first. `scaled`
-// holds value / 10^8 in fixed point with 57 fraction bits: its integer part
-// is the first pair, and each multiplication of the fraction by 100 brings up
-// the next, where a loop of divisions would wait on each one. Rounding
-// 2^57 / 10^8 up adds less than 2^30 to `scaled` for any 32-bit value, less
-// than a step of 1 / 10^8 (over 2^30): every pair comes out exact.
+// digits go in, leading zeros too, two at a time. Each division is by a
+// constant, which the compiler turns into a multiplication, on 32-bit
+// numbers only: the two halves of eight digits and their pairs do not wait
+// on each other, and a 32-bit processor needs no 64-bit products.
 char* put_uint32_before(char* end, std::uint32_t value) {
-    constexpr int kFractionBits = 57;
-    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
-    std::uint64_t scaled = value * ((std::uint64_t{1} << kFractionBits) / 100000000 + 1);
-    put_pair_before(end - 8, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 6, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 4, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end - 2, static_cast<unsigned>(scaled >> kFractionBits));
-    scaled = (scaled & kFractionMask) * 100;
-    put_pair_before(end, static_cast<unsigned>(scaled >> kFractionBits));
+    std::uint32_t high = value / 100000000;
+    std::uint32_t low = value - high * 100000000;
+    std::uint32_t upper = low / 10000;
+    std::uint32_t lower = low - upper * 10000;
+    put_pair_before(end - 8, high);
+    put_pair_before(end - 6, upper / 100);
+    put_pair_before(end - 4, upper % 100);
+    put_pair_before(end - 2, lower / 100);
+    put_pair_before(end, lower % 100);
     return end - decimal_digits(value);
 }
 

@@ -26,11 +26,22 @@ const TableFormat kStandardFormat = {TableKind::Standard, kStandardCountPattern,
 const TableFormat kNonStandardFormat = {TableKind::NonStandard, kNonStandardCountPattern,
                                         kNonStandardIndexPattern, nullptr};
 
+// The last search for the next table's count key, so that each category
+// does not search the rest of the table again. `matched` is how much of the
+// key the search from `from` holds just before `tracked`.
+struct NextTableSearch {
+    std::size_t from;
+    std::size_t found;
+    std::size_t tracked;
+    std::size_t matched;
+};
+
 struct Salvager {
     const unsigned char* data;
     std::size_t size;  // up to the first 0x1A: the program reads no further
     SalvageReport& report;
     TableKind table;
+    NextTableSearch next_table;
     TextWriter trace;
     TextReader reader;
     std::size_t reader_from;
@@ -277,6 +288,31 @@ std::size_t next_table_at(const Salvager& s, const TableFormat& format, std::siz
     return find_key(s.data, s.size, from, format.next_count_key);
 }
 
+// One step of find_key's match: a CR is passed over, and a byte that breaks
+// a partial match does not start a new one.
+std::size_t key_match_step(unsigned char c, const char* key, std::size_t matched) {
+    if (c == kCarriageReturn) return matched;
+    return c == static_cast<unsigned char>(key[matched]) ? matched + 1 : 0;
+}
+
+// next_table_at for a `from` that only grows within a table. A search from
+// an earlier start that passes `from` with nothing of the key matched finds
+// what a search from `from` finds, so it is kept; otherwise, and past what
+// it found, the search starts again. Linear in the table, where a search
+// per category costs the square of its size.
+std::size_t next_table_from(Salvager& s, const TableFormat& format, std::size_t from) {
+    if (format.next_count_key == nullptr) return s.size;
+    NextTableSearch& last = s.next_table;
+    if (from >= last.from && from <= last.found) {
+        for (; last.tracked < from; ++last.tracked)
+            last.matched =
+                key_match_step(s.data[last.tracked], format.next_count_key, last.matched);
+        if (last.matched == 0) return last.found;
+    }
+    last = {from, next_table_at(s, format, from), from, 0};
+    return last.found;
+}
+
 // read_category as the program reads it, which may run past the next
 // table's count key (a player name can hold one); kept when it reads whole
 // and the program would still find that key after it. Otherwise, the
@@ -300,6 +336,7 @@ std::size_t read_category_within(Salvager& s, const TableFormat& format, RankTab
 std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t from,
                           RankTable& table) {
     s.table = format.kind;
+    s.next_table = {1, 0, 0, 0};  // none yet: no `from` lies in [1, 0]
     table.category_count = 0;
     std::size_t at = from;
     std::int64_t count = read_count(s, format, from, at);
@@ -310,7 +347,7 @@ std::size_t salvage_table(Salvager& s, const TableFormat& format, std::size_t fr
     for (;;) {
         // The table ends at the first count key of the next one that no
         // category read takes in.
-        std::size_t limit = next_table_at(s, format, at);
+        std::size_t limit = next_table_from(s, format, at);
         std::size_t key = find_key(s.data, limit, at, format.index.key);
         SalvageNote* last =
             s.report.note_count > 0 ? &s.report.notes[s.report.note_count - 1] : nullptr;
@@ -401,7 +438,7 @@ void salvage_ranking(const unsigned char* data, std::size_t size, RankingState& 
     const void* mark = std::memchr(data, kEndOfFileMark, size);
     if (mark != nullptr)
         size = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data);
-    Salvager s = {data, size, report, TableKind::Unset, {}, {}, 0, {}, {}};
+    Salvager s = {data, size, report, TableKind::Unset, {}, {}, {}, 0, {}, {}};
     text_writer_init_discard(s.trace, s.scratch, sizeof s.scratch);
     std::size_t next = salvage_table(s, kStandardFormat, 0, state.standard);
     salvage_table(s, kNonStandardFormat, next, state.non_standard);

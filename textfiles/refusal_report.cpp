@@ -5,6 +5,7 @@
 
 #include "platform/text_stream.h"
 #include "textfiles/field_patterns.h"
+#include "textfiles/name_text.h"
 
 namespace {
 
@@ -69,9 +70,32 @@ RefusalFacts look_again(GameFile file, const std::string& path, const LoadRefusa
 std::string found_text(const std::string& path, std::uint64_t position) {
     unsigned char bytes[kFoundBytes];
     std::size_t count = position == 0 ? 0 : stored_bytes(path, position - 1, bytes, sizeof bytes);
+    return shown_text(bytes, count);
+}
+
+bool is_undefined_in_1252(unsigned char c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+std::string escaped(const unsigned char* bytes, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
         text += shown_byte(bytes[i]);
+    return text;
+}
+
+// A run of bytes above 0x7F, as the name it is likely part of reads.
+// `cut` when the run touches an end of the piece, where a character may
+// have lost bytes.
+std::string shown_run(const unsigned char* bytes, std::size_t count, bool cut) {
+    std::string run(reinterpret_cast<const char*>(bytes), count);
+    if (name_is_utf8(run.c_str())) return run;
+    if (cut) return escaped(bytes, count);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        char one[2] = {static_cast<char>(bytes[i]), '\0'};
+        text += is_undefined_in_1252(bytes[i]) ? shown_byte(bytes[i]) : name_to_utf8(one, 0);
+    }
     return text;
 }
 
@@ -117,6 +141,28 @@ std::string shown_byte(unsigned char c) {
     return escape;
 }
 
+std::string shown_text(const unsigned char* bytes, std::size_t count, std::size_t mark,
+                       std::size_t* mark_column) {
+    std::string text;
+    for (std::size_t i = 0; i < count;) {
+        if (i == mark && mark_column != nullptr) *mark_column = text_width(text);
+        if (bytes[i] < 0x80) {
+            text += shown_byte(bytes[i++]);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < count && bytes[end] >= 0x80)
+            ++end;
+        bool split = mark > i && mark < end;
+        text += split ? escaped(bytes + i, end - i)
+                      : shown_run(bytes + i, end - i, i == 0 || end == count);
+        if (split && mark_column != nullptr) *mark_column = text_width(text) - 4 * (end - mark);
+        i = end;
+    }
+    if (mark >= count && mark_column != nullptr) *mark_column = text_width(text);
+    return text;
+}
+
 long long stored_size(const std::string& path) {
     std::FILE* file = open_for_reading(path.c_str());
     if (file == nullptr) return -1;
@@ -136,33 +182,55 @@ std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned 
     return count;
 }
 
-const char* open_failure_text(OpenFailure failure) {
+const char* open_failure_text(Language language, OpenFailure failure) {
     switch (failure) {
         case OpenFailure::Missing:
-            return "not found";
+            return translated(language, "not found");
         case OpenFailure::NotRegular:
-            return "not a regular file";
+            return translated(language, "not a regular file");
         case OpenFailure::Refused:
         case OpenFailure::None:
             break;
     }
-    return "cannot be opened for reading";
+    return translated(language, "cannot be opened for reading");
+}
+namespace {
+
+// The game directory named is not one: missing, or a file.
+std::string no_directory(Language language, const std::string& where, GameFile file) {
+    if (!path_exists(where) || is_directory(where))
+        return say(language, "not found: there is no directory {1}", {where});
+    return say(language,
+               file == GameFile::Ranking
+                   ? to_translate(
+                         "not found: {1} is a file, not a directory; give the game directory, the "
+                         "folder that holds rkg.s")
+                   : to_translate(
+                         "not found: {1} is a file, not a directory; give the game directory, the "
+                         "folder that holds data/dump.s"),
+               {where});
 }
 
-std::string open_failure_words(const DirectoryName& dir, GameFile file, const std::string& path,
-                               OpenFailure failure) {
+}  // namespace
+
+std::string open_failure_words(Language language, const DirectoryName& dir, GameFile file,
+                               const std::string& path, OpenFailure failure) {
     const std::string& where = dir.shown;
-    if (!dir.exists) return "not found: there is no directory " + where;
+    if (!dir.exists) return no_directory(language, where, file);
     // Windows refuses to open a directory as it refuses a locked file.
-    if (is_directory(path)) return "a directory, not a file (in " + where + ")";
+    if (is_directory(path)) return say(language, "a directory, not a file (in {1})", {where});
     switch (failure) {
         case OpenFailure::NotRegular:
+            return say(language, "not a regular file (in {1})", {where});
         case OpenFailure::Refused:
-            return std::string(open_failure_text(failure)) + " (in " + where + ")";
+            return say(language, "cannot be opened for reading (in {1})", {where});
         default:
             break;
     }
-    const char* hint = file == GameFile::Ranking ? "ranking-tool init makes an empty one"
-                                                 : "the game writes it at the end of a game";
-    return "not found in " + where + "; " + hint;
+    return say(language,
+               file == GameFile::Ranking
+                   ? to_translate("not found in {1}; ranking-tool init makes an empty one")
+                   : to_translate("not found in {1}; the game writes it at the end of a "
+                                  "game"),
+               {where});
 }

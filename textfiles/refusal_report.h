@@ -28,6 +28,16 @@ RefusalFacts refusal_facts(GameFile file, const std::string& path, const LoadRef
 // "\n", "\t", and "\xHH" for the others.
 std::string shown_byte(unsigned char c);
 
+// `count` stored bytes as messages show a piece of a file: ASCII as
+// shown_byte shows it, and the other bytes as the names among them read
+// (name_to_utf8): valid UTF-8 as text, else Windows-1252, a character a byte.
+// Bytes that stand for no character (Windows-1252's undefined ones, a
+// character cut by either end of the piece, or one that `mark` falls inside)
+// stay "\xHH". `mark_column`, when not null, gets the column (text_width of
+// what comes before) where the byte at the 0-based `mark` is shown.
+std::string shown_text(const unsigned char* bytes, std::size_t count, std::size_t mark = 0,
+                       std::size_t* mark_column = nullptr);
+
 // The size of the file at `path` as stored; -1 when it does not open.
 long long stored_size(const std::string& path);
 
@@ -36,12 +46,14 @@ long long stored_size(const std::string& path);
 std::size_t stored_bytes(const std::string& path, std::uint64_t first, unsigned char* bytes,
                          std::size_t capacity);
 
-// "not found", "not a regular file" or "cannot be opened for reading".
-const char* open_failure_text(OpenFailure failure);
+// "not found", "not a regular file" or "cannot be opened for reading", in
+// `language`.
+const char* open_failure_text(Language language, OpenFailure failure);
 
 // Why `file` (at `path`) of the game directory `dir` did not open, in the
-// words that follow its label: "not found in DIR; ranking-tool init makes an
-// empty one", "not found: there is no directory DIR", "a directory, not a
-// file (in DIR)", ...
-std::string open_failure_words(const DirectoryName& dir, GameFile file, const std::string& path,
-                               OpenFailure failure);
+// words that follow its label, in `language`: "not found in DIR; ranking-tool
+// init makes an empty one", "not found: there is no directory DIR", "not
+// found: DIR is a file, not a directory; ...", "a directory, not a file (in
+// DIR)", ...
+std::string open_failure_words(Language language, const DirectoryName& dir, GameFile file,
+                               const std::string& path, OpenFailure failure);

@@ -2,152 +2,200 @@
 
 #include "textfiles/name_text.h"
 
+// Each message is one sentence of the catalogue; a part that names a field
+// (its subject) is a noun phrase put into it, and the Spanish sentences are
+// worded so that no word has to agree with it.
 namespace {
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 std::string number(std::int64_t value) {
     return std::to_string(value);
 }
 
-// "category 2 of 3 of the standard table": the load's place, 1-based.
-std::string category_place(const LoadRefusal& r, const RankingState& state) {
-    return "category " + number(r.category + 1) + " of " +
-           number(table_of(state, r.table).category_count) + " of the " + table_name(r.table) +
-           " table";
+std::string position(std::uint64_t value) {
+    return number(static_cast<std::int64_t>(value));
+}
+
+bool non_standard(TableKind table) {
+    return table == TableKind::NonStandard;
 }
 
 // The category a refused entry belongs to, by the name read before it.
-std::string entry_category(const LoadRefusal& r, const RankingState& state) {
+std::string category_name(const LoadRefusal& r, const RankingState& state) {
     const Category& category = table_of(state, r.table).categories[r.category];
-    return "category " + quoted(name_for_line(category.name, sizeof category.name));
+    return name_for_line(category.name, sizeof category.name);
 }
 
 // Whose value the field is, in the words of the messages.
-std::string subject(const LoadRefusal& r, const RankingState& state) {
+std::string subject(Language language, const LoadRefusal& r, const RankingState& state) {
     switch (r.field) {
         case Field::StandardCount:
         case Field::NonStandardCount:
-            return std::string("the ") + table_name(r.table) + " table's category count";
+            return translated(language,
+                              non_standard(r.table)
+                                  ? to_translate("the non-standard table's category count")
+                                  : to_translate("the standard table's category count"));
         case Field::CategoryName:
-            return "the name of " + category_place(r, state);
+            return say(
+                language,
+                non_standard(r.table)
+                    ? to_translate("the name of category {1} of {2} of the non-standard table")
+                    : to_translate("the name of category {1} of {2} of the standard table"),
+                {number(r.category + 1), number(table_of(state, r.table).category_count)});
         case Field::PlayerName:
-            return "player name " + number(r.entry + 1) + " in " + entry_category(r, state);
+            return say(language, "player name {1} in category \"{2}\"",
+                       {number(r.entry + 1), category_name(r, state)});
         case Field::Score:
-            return "the score of player " + number(r.entry + 1) + " in " + entry_category(r, state);
+            return say(language, "the score of player {1} in category \"{2}\"",
+                       {number(r.entry + 1), category_name(r, state)});
         case Field::Winner:
-            return "the winner";
+            return translated(language, "the winner");
         case Field::GameCategory:
-            return "the category";
+            return translated(language, "the category");
         default:
-            return "the value";
+            return translated(language, "the value");
     }
 }
 
 // "NUMCATESTR=" or "NUMCATDESR=": the count of `table`.
 const char* count_key(TableKind table) {
-    return table == TableKind::NonStandard ? "NUMCATDESR=" : "NUMCATESTR=";
+    return non_standard(table) ? "NUMCATDESR=" : "NUMCATESTR=";
 }
 
-std::string found_here(const RefusalFacts& facts) {
+std::string found_here(Language language, const RefusalFacts& facts) {
     if (facts.found.empty()) return "";
-    return " (here the file holds " + quoted(facts.found) + ")";
+    return say(language, " (here the file holds \"{1}\")", {facts.found});
 }
 
 // A name's closing byte not found: the scan ran to the end of the file.
-std::string unclosed_name(const LoadRefusal& r, const RankingState& state, char end) {
-    return subject(r, state) + " has no closing \"" + end +
-           "\" before the end of the file: the file is cut short, or the \"" + end +
-           "\" is missing";
+std::string unclosed_name(Language language, const LoadRefusal& r, const RankingState& state,
+                          char end) {
+    return say(language,
+               "{1} has no closing \"{2}\" before the end of the file: the file is cut short, or "
+               "the \"{2}\" is missing",
+               {subject(language, r, state), std::string(1, end)});
 }
 
 // The count promised one category more than the file holds.
-std::string category_missing(const LoadRefusal& r, const RankingState& state,
+std::string category_missing(Language language, const LoadRefusal& r, const RankingState& state,
                              const RefusalFacts& facts) {
     const FieldPattern* pattern = field_pattern(r.field);
     int count = table_of(state, r.table).category_count;
-    return std::string(count_key(r.table)) + number(count) + " promises " + number(count) +
-           (count == 1 ? " category" : " categories") + ", but only " + number(r.category) +
-           (r.category == 1 ? " follows" : " follow") + ": there is no \"" + pattern->key +
-           "\" key from here to the end of the file" + found_here(facts);
+    const char* text =
+        count == 1
+            ? to_translate(
+                  "{1}{2} promises {2} category, but only {3} follow: there is no \"{4}\" key "
+                  "from here to the end of the file")
+        : r.category == 1 ? to_translate(
+                                "{1}{2} promises {2} categories, but only {3} follows: there is no "
+                                "\"{4}\" key from here to the end of the file")
+                          : to_translate(
+                                "{1}{2} promises {2} categories, but only {3} follow: there is no "
+                                "\"{4}\" key from here to the end of the file");
+    return say(language, text,
+               {count_key(r.table), number(count), number(r.category), pattern->key}) +
+           found_here(language, facts);
+}
+
+std::string unended_value(Language language, const FieldPattern& pattern,
+                          const RefusalFacts& facts) {
+    std::string from = position(facts.unended_value);
+    if (pattern.mode == ScanMode::Text && pattern.terminator != kNoTerminator)
+        return say(language,
+                   "the value of \"{1}\" (from byte {2}) runs to the end of the file without its "
+                   "closing \"{3}\": the file is cut short, or the \"{3}\" is missing",
+                   {pattern.key, from, std::string(1, static_cast<char>(pattern.terminator))});
+    return say(language,
+               "the value of \"{1}\" (from byte {2}) runs to the end of the file: the file is cut "
+               "short",
+               {pattern.key, from});
+}
+
+// A key that is not in the rest of the file, and what was found instead.
+std::string key_missing(Language language, const LoadRefusal& r, const RankingState& state,
+                        const RefusalFacts& facts) {
+    const char* key = field_pattern(r.field)->key;
+    std::string text;
+    if (r.field == Field::StandardCount || r.field == Field::NonStandardCount)
+        text = say(language, "\"{1}\" ({2}) is not in the file from here on",
+                   {key, subject(language, r, state)});
+    else if (r.field == Field::LastScore)
+        text = say(language, "\"{1}\" ({2}) is not in the file from here on",
+                   {key, translated(language, "the score")});
+    else
+        text = say(language, "\"{1}\" is not in the file from here on", {key});
+    text += found_here(language, facts);
+    if (facts.passed_value != 0)
+        text += say(language,
+                    "; an earlier one, with its value at byte {1}, was passed over: the four keys "
+                    "must come in order, each value ended by \"&\"",
+                    {position(facts.passed_value)});
+    // An empty winner takes the "&" meant to end it, and the next key with it.
+    if (r.field == Field::GameType && state.result.winner[0] == '&')
+        text += say(language, " (the winner was read as \"{1}\")",
+                    {name_for_line(state.result.winner, sizeof state.result.winner)});
+    return text;
 }
 
 // A key the scanner never found, or found without the end of its value.
-std::string key_not_found(const LoadRefusal& r, const RankingState& state,
+std::string key_not_found(Language language, const LoadRefusal& r, const RankingState& state,
                           const RefusalFacts& facts) {
     const FieldPattern* pattern = field_pattern(r.field);
     if (pattern == nullptr || pattern->key[0] == '\0') {
         char end = pattern != nullptr ? static_cast<char>(pattern->terminator) : '~';
-        return unclosed_name(r, state, end);
+        return unclosed_name(language, r, state, end);
     }
     if (facts.stored_size == 0)
-        return r.field == Field::LastScore ? "the file is empty: the game wrote no result into it"
-                                           : "the file is empty";
-    std::string key = quoted(pattern->key);
-    if (facts.unended_value != 0) {
-        std::string text = "the value of " + key + " (from byte " +
-                           number(static_cast<std::int64_t>(facts.unended_value)) +
-                           ") runs to the end of the file";
-        if (pattern->mode == ScanMode::Text && pattern->terminator != kNoTerminator) {
-            std::string end(1, static_cast<char>(pattern->terminator));
-            return text + " without its closing \"" + end + "\": the file is cut short, or the \"" +
-                   end + "\" is missing";
-        }
-        return text + ": the file is cut short";
-    }
+        return translated(language,
+                          r.field == Field::LastScore
+                              ? to_translate("the file is empty: the game wrote no result into it")
+                              : to_translate("the file is empty"));
+    if (facts.unended_value != 0) return unended_value(language, *pattern, facts);
     if (r.field == Field::StandardIndex || r.field == Field::NonStandardIndex)
-        return category_missing(r, state, facts);
-    std::string text = key;
-    if (r.field == Field::StandardCount || r.field == Field::NonStandardCount)
-        text += " (" + subject(r, state) + ")";
-    if (r.field == Field::LastScore) text += " (the score)";
-    text += " is not in the file from here on" + found_here(facts);
-    if (facts.passed_value != 0)
-        text += "; an earlier one, with its value at byte " +
-                number(static_cast<std::int64_t>(facts.passed_value)) +
-                ", was passed over: the four keys must come in order, each value ended by \"&\"";
-    // An empty winner takes the "&" meant to end it, and the next key with it.
-    if (r.field == Field::GameType && state.result.winner[0] == '&')
-        text += " (the winner was read as " +
-                quoted(name_for_line(state.result.winner, sizeof state.result.winner)) + ")";
-    return text;
+        return category_missing(language, r, state, facts);
+    return key_missing(language, r, state, facts);
 }
 
-std::string too_long(const LoadRefusal& r, const RankingState& state) {
-    std::string what = r.field == Field::PlayerName ? "player name" : "category name";
-    std::string where = r.field == Field::PlayerName
-                            ? entry_category(r, state)
-                            : std::string("the ") + table_name(r.table) + " table";
-    return what + " of " + number(r.value) + " bytes in " + where + " is longer than the " +
-           number(r.limit) + " bytes a name may have";
+std::string too_long(Language language, const LoadRefusal& r, const RankingState& state) {
+    if (r.field == Field::PlayerName)
+        return say(language,
+                   "player name of {1} bytes in category \"{2}\" is longer than the {3} bytes a "
+                   "name may have",
+                   {number(r.value), category_name(r, state), number(r.limit)});
+    return say(language,
+               non_standard(r.table)
+                   ? to_translate("category name of {1} bytes in the non-standard table is "
+                                  "longer than the {2} bytes a name may have")
+                   : to_translate("category name of {1} bytes in the standard table is "
+                                  "longer than the {2} bytes a name may have"),
+               {number(r.value), number(r.limit)});
 }
 
-std::string reason_text(const LoadRefusal& r, const RankingState& state,
+std::string reason_text(Language language, const LoadRefusal& r, const RankingState& state,
                         const RefusalFacts& facts) {
     switch (r.reason) {
         case RefusalReason::KeyNotFound:
-            return key_not_found(r, state, facts);
+            return key_not_found(language, r, state, facts);
         case RefusalReason::ValueEmpty:
-            return subject(r, state) + " is empty (its first byte is a NUL)";
+            return say(language, "{1} is empty (its first byte is a NUL)",
+                       {subject(language, r, state)});
         case RefusalReason::ValueTooLong:
-            return too_long(r, state);
+            return too_long(language, r, state);
         case RefusalReason::CountOutOfRange:
-            return subject(r, state) + " " + number(r.value) + " is out of range (0 to " +
-                   number(r.limit) + ")";
+            return say(language, "{1} {2} is out of range (0 to {3})",
+                       {subject(language, r, state), number(r.value), number(r.limit)});
         case RefusalReason::ScoreWithoutDigit:
-            return subject(r, state) + " has no digit";
+            return say(language, "{1} has no digit", {subject(language, r, state)});
         case RefusalReason::ReadError:
-            return "the file cannot be read from here on: a disk or permission error";
+            return translated(language,
+                              "the file cannot be read from here on: a disk or permission error");
         case RefusalReason::FileMissing:
-            return "not found";
+            return translated(language, "not found");
         case RefusalReason::FileNotOpened:
-            return "cannot be opened";
+            return translated(language, "cannot be opened");
         case RefusalReason::None:
             break;
     }
-    return "refused";
+    return translated(language, "refused");
 }
 
 }  // namespace
@@ -164,22 +212,23 @@ const char* game_file_label(GameFile file) {
 }
 
 const char* table_name(TableKind table) {
-    return table == TableKind::NonStandard ? "non-standard" : "standard";
+    return non_standard(table) ? "non-standard" : "standard";
 }
 
-std::string refusal_closing(GameFile file) {
+std::string refusal_closing(Language language, GameFile file) {
     if (file == GameFile::Ranking)
-        return "Until rkg.s is fixed, each game's result is kept in rkg.s.pending; "
-               "`ranking-tool repair` mends the file and enters them.";
-    return "Until data/dump.s is fixed, each run enters nothing and leaves rkg.s as it is; "
-           "the game writes the file anew at the end of each game.";
+        return translated(language,
+                          "Until rkg.s is fixed, each game's result is kept in rkg.s.pending; "
+                          "`ranking-tool repair` mends the file and enters them.");
+    return translated(language,
+                      "Until data/dump.s is fixed, each run enters nothing and leaves rkg.s as it "
+                      "is; the game writes the file anew at the end of each game.");
 }
-
-std::string refusal_message(const LoadRefusal& refusal, const RankingState& state,
-                            const RefusalFacts& facts) {
-    std::string text = reason_text(refusal, state, facts);
+std::string refusal_message(Language language, const LoadRefusal& refusal,
+                            const RankingState& state, const RefusalFacts& facts) {
+    std::string text = reason_text(language, refusal, state, facts);
     if (facts.end_mark != 0)
-        text += "; the 0x1A at byte " + number(static_cast<std::int64_t>(facts.end_mark)) +
-                " ends the file for the program";
+        text += say(language, "; the 0x1A at byte {1} ends the file for the program",
+                    {position(facts.end_mark)});
     return text;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ranking_state.h"
+#include "platform/message_catalog.h"
 #include "textfiles/field_patterns.h"
 #include "textfiles/load_refusal.h"
 
@@ -31,16 +32,18 @@ struct RefusalFacts {
 const RefusalFacts kNoFacts = {};
 
 // The message that follows "FILE:BYTE: " for `refusal`, a refusal of a file
-// that opened. `state` holds what the load read before it stopped: the
-// category names and counts, the result's winner.
-std::string refusal_message(const LoadRefusal& refusal, const RankingState& state,
-                            const RefusalFacts& facts);
+// that opened, in `language`. `state` holds what the load read before it
+// stopped: the category names and counts, the result's winner. Names are
+// shown as text (name_for_line).
+std::string refusal_message(Language language, const LoadRefusal& refusal,
+                            const RankingState& state, const RefusalFacts& facts);
 
 // The last line of a refusal's report: what follows from it, and what to do.
-std::string refusal_closing(GameFile file);
+std::string refusal_closing(Language language, GameFile file);
 
 // The pattern the loaders read `field` by; null for a score, which has none.
 const FieldPattern* field_pattern(Field field);
 
-// The name of `table` in messages: "standard" or "non-standard".
+// The name of `table` as the CSV output and the English messages give it:
+// "standard" or "non-standard"; never translated.
 const char* table_name(TableKind table);

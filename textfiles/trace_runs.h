@@ -5,8 +5,9 @@
 // one that text mode delivers as it is (no CR, no 0x1A mark) and not the one
 // byte that would end the run. Its records are all "(s,b)," with the same s,
 // so they need no state machine. With SSE2, which every x86-64 processor has,
-// 16 bytes are tested and traced at once, NUL bytes included; an LF, whose
-// record is one byte longer, is traced on its own without leaving the run.
+// 16 bytes are tested and traced at once, NUL bytes included; LFs, whose
+// records are one byte longer, are copied from records made in advance,
+// without leaving the run.
 // Elsewhere, or with RANKING_PORTABLE_SCAN defined, one byte at a time.
 #pragma once
 
@@ -140,9 +141,50 @@ inline bool take_blocks(Span& span, ScanState state, unsigned char end) {
     return false;
 }
 
+// The records of 16 line feeds in one state, "(s,\r\n)," each: a run of line
+// feeds is copied from here, where a block of other bytes is formatted.
+struct LineFeedRecords {
+    unsigned char bytes[kBlock * kTraceRecordMax];
+};
+
+constexpr LineFeedRecords line_feed_records(int state) {
+    LineFeedRecords records = {};
+    const unsigned char record[kTraceRecordMax] = {
+        '(', static_cast<unsigned char>('0' + state), ',', kCarriageReturn, kLineFeed, ')', ','};
+    for (std::size_t i = 0; i < sizeof records.bytes; ++i)
+        records.bytes[i] = record[i % kTraceRecordMax];
+    return records;
+}
+
+// Indexed by the state's number.
+inline constexpr LineFeedRecords kLineFeedRecords[] = {line_feed_records(0), line_feed_records(1),
+                                                       line_feed_records(2), line_feed_records(3),
+                                                       line_feed_records(4)};
+
+// Takes, with their records, the line feeds at the start of the span, at
+// least one: 16 records are copied at a time, of which those of the bytes
+// that follow the run are overwritten later. With 16 bytes left the span's
+// room holds them.
+inline void take_line_feeds(Span& span, ScanState state) {
+    const unsigned char* records = kLineFeedRecords[static_cast<int>(state)].bytes;
+    const __m128i feeds = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    while (span.stop - span.next >= kBlock) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.next));
+        auto others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+        // The bit past the block stops the count at 16.
+        auto count = static_cast<std::size_t>(__builtin_ctz(others));
+        std::memcpy(span.record, records, kBlock * kTraceRecordMax);
+        span.next += count;
+        span.record += count * kTraceRecordMax;
+        if (count < static_cast<std::size_t>(kBlock)) return;
+    }
+    for (; span.next != span.stop && *span.next == kLineFeed; ++span.next)
+        span.record = put_record(span.record, state, kLineFeed);
+}
+
 // For a block whose records are written and whose first byte that
 // low_or_end marks lies below 0x1B: takes its bytes up to its first CR, LF,
-// 0x1A or `end`, and an LF then on its own, as its record does not fit a
+// 0x1A or `end`, and the line feeds then, as their records do not fit a
 // block. False when a byte that ends the run stopped it.
 inline bool take_control_block(Span& span, ScanState state, __m128i bytes, unsigned char end,
                                bool& controls) {
@@ -153,8 +195,7 @@ inline bool take_control_block(Span& span, ScanState state, __m128i bytes, unsig
     if (stops == 0) return true;
     if (*span.next != kLineFeed || end == kLineFeed) return false;
     controls = true;
-    span.record = put_record(span.record, state, kLineFeed);
-    ++span.next;
+    take_line_feeds(span, state);
     return true;
 }
 

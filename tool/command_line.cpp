@@ -6,12 +6,21 @@
 #include "platform/utf8_windows.h"
 #endif
 
-std::string decimal_number(const std::string& text, long long low, long long high,
-                           long long& value) {
-    std::string shown = "\"" + name_for_line(text.c_str(), 0) + "\"";
+namespace {
+
+// A value of the command line as a message quotes it.
+std::string shown_value(const std::string& text) {
+    return name_for_line(text.c_str(), 0);
+}
+
+}  // namespace
+
+std::string decimal_number(Language language, const std::string& text, long long low,
+                           long long high, long long& value) {
     std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
     if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos)
-        return shown + " is not a whole number in decimal digits";
+        return say(language, "\"{1}\" is not a whole number in decimal digits",
+                   {shown_value(text)});
     bool negative = text[0] == '-';
     // Built on the side of its sign, so that the lowest long long fits too.
     long long number = 0;
@@ -27,8 +36,8 @@ std::string decimal_number(const std::string& text, long long low, long long hig
         }
     }
     if (!in_range || number < low || number > high)
-        return shown + " is out of range: from " + std::to_string(low) + " to " +
-               std::to_string(high);
+        return say(language, "\"{1}\" is out of range: from {2} to {3}",
+                   {shown_value(text), std::to_string(low), std::to_string(high)});
     value = number;
     return "";
 }
@@ -62,38 +71,50 @@ CLI::Option* add_directory(CLI::App& command, const char* name, std::string& dir
     return option;
 }
 
-CLI::Option* add_game_directory(CLI::App& command, std::string& dir) {
-    return add_directory(command, "DIR", dir, "The game directory (default: the current one)");
+CLI::Option* add_game_directory(CLI::App& command, std::string& dir, Language language) {
+    return add_directory(command, "DIR", dir,
+                         translated(language, "The game directory (default: the current one)"));
 }
 
 CLI::Option* add_dry_run(CLI::App& command, bool& dry_run, const char* help) {
     return command.add_flag("--dry-run", dry_run, help);
 }
 
-CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run) {
-    return add_dry_run(command, dry_run, "Print what would change; write nothing");
+CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run, Language language) {
+    return add_dry_run(command, dry_run,
+                       translated(language, "Print what would change; write nothing"));
 }
 
-void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run) {
-    add_game_directory(command, dir);
-    add_edit_dry_run(command, dry_run);
+void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run, Language language) {
+    add_game_directory(command, dir, language);
+    add_edit_dry_run(command, dry_run, language);
 }
 
-CLI::Option* add_table(CLI::App& command, std::string& table) {
-    return command.add_option("--table", table, "standard or non-standard")
-        ->check(CLI::IsMember({"standard", "non-standard"}));
+// In our words, not CLI11's "not in {standard,non-standard}".
+CLI::Option* add_table(CLI::App& command, std::string& table, Language language) {
+    CLI::Validator table_name(
+        [language](std::string& input) -> std::string {
+            if (input == "standard" || input == "non-standard") return "";
+            return say(language, "\"{1}\" is neither standard nor non-standard",
+                       {shown_value(input)});
+        },
+        "");
+    return command.add_option("--table", table, translated(language, "standard or non-standard"))
+        ->type_name("standard|non-standard")
+        ->check(table_name);
 }
 
-CLI::Option* add_category(CLI::App& command, std::string& category) {
-    return command.add_option("--category", category, "A category, matched as a run matches it");
+CLI::Option* add_category(CLI::App& command, std::string& category, Language language) {
+    return command.add_option("--category", category,
+                              translated(language, "A category, matched as a run matches it"));
 }
 
 // The transform hands CLI11 the plain digits.
-CLI::Validator decimal_range(long long low, long long high, const char* name) {
+CLI::Validator decimal_range(Language language, long long low, long long high, const char* name) {
     return CLI::Validator(
-        [low, high](std::string& input) {
+        [language, low, high](std::string& input) {
             long long value = 0;
-            std::string fault = decimal_number(input, low, high, value);
+            std::string fault = decimal_number(language, input, low, high, value);
             if (fault.empty()) input = std::to_string(value);
             return fault;
         },

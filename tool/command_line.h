@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "core/ranking_state.h"
+#include "platform/message_catalog.h"
 
 // A whole number as the options take it: decimal digits with an optional sign
 // in front, and nothing else, so "010" is ten (never octal) and "0x1", "1e1",
 // "+-3" or "" are no number. Empty when `text` is one from `low` to `high`,
-// with `value` set; else why not, for a usage error.
-std::string decimal_number(const std::string& text, long long low, long long high,
-                           long long& value);
+// with `value` set; else why not, in `language`, for a usage error.
+std::string decimal_number(Language language, const std::string& text, long long low,
+                           long long high, long long& value);
 
 // Turns Windows' "/?" into "--help", anywhere on the line: no Windows path
 // can hold "?". For Windows only.
@@ -35,27 +36,31 @@ std::vector<std::string> utf8_arguments(int argc, wchar_t** argv);
 // the command line is added by this.
 CLI::Option* add_directory(CLI::App& command, const char* name, std::string& dir, const char* help);
 
+// The helpers below say their help texts, and the faults they find, in
+// `language`.
+
 // DIR, the game directory, optional: empty for the current one.
-CLI::Option* add_game_directory(CLI::App& command, std::string& dir);
+CLI::Option* add_game_directory(CLI::App& command, std::string& dir, Language language);
 
 // --dry-run, with its help `help`.
 CLI::Option* add_dry_run(CLI::App& command, bool& dry_run, const char* help);
 
 // The --dry-run of the edits: they print what would change.
-CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run);
+CLI::Option* add_edit_dry_run(CLI::App& command, bool& dry_run, Language language);
 
 // What every edit takes: DIR, then --dry-run.
-void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run);
+void add_edit_arguments(CLI::App& command, std::string& dir, bool& dry_run, Language language);
 
-// --table, standard or non-standard; empty when not given.
-CLI::Option* add_table(CLI::App& command, std::string& table);
+// --table, standard or non-standard; empty when not given. Any other value
+// is a usage error.
+CLI::Option* add_table(CLI::App& command, std::string& table, Language language);
 
 // --category, matched as a run matches it; empty when not given.
-CLI::Option* add_category(CLI::App& command, std::string& category);
+CLI::Option* add_category(CLI::App& command, std::string& category, Language language);
 
 // A number of the command line, read by decimal_number from `low` to `high`
 // (CLI11 alone would read "010" as octal); `name` names the range in help.
-CLI::Validator decimal_range(long long low, long long high, const char* name);
+CLI::Validator decimal_range(Language language, long long low, long long high, const char* name);
 
 // The table a --table value names: the non-standard one for "non-standard",
 // else the standard one.

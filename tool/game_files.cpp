@@ -26,41 +26,44 @@ std::string context_lines(const std::string& path, std::uint64_t position) {
     std::uint64_t first = at > kContextBefore ? at - kContextBefore : 0;
     unsigned char bytes[kContextBefore + kContextAfter];
     std::size_t count = stored_bytes(path, first, bytes, sizeof bytes);
-    std::string line = "    ";
-    std::string caret = "    ";
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string shown = shown_byte(bytes[i]);
-        if (first + i < at) caret.append(shown.size(), ' ');
-        line += shown;
-    }
     if (count == 0) return "";
-    return line + "\n" + caret + "^\n";
+    std::size_t column = 0;
+    std::string line = shown_text(bytes, count, static_cast<std::size_t>(at - first), &column);
+    return "    " + line + "\n    " + std::string(column, ' ') + "^\n";
 }
 
-std::string open_failure_report(const GameDirectory& dir, GameFile file, OpenFailure failure) {
+std::string open_failure_report(Language language, const GameDirectory& dir, GameFile file,
+                                OpenFailure failure) {
     return std::string(game_file_label(file)) + ": " +
-           open_failure_words(dir.name, file, game_file_path(dir, file), failure) + "\n";
+           open_failure_words(language, dir.name, file, game_file_path(dir, file), failure) + "\n";
 }
 
 // What follows a refusal: for rkg.s, where the games' results go meanwhile,
 // which a planted rkg.s.pending takes away.
-std::string closing_of(const GameDirectory& dir, GameFile file) {
+std::string closing_of(Language language, const GameDirectory& dir, GameFile file) {
     if (file == GameFile::Ranking) {
         std::string pending = beside_ranking(dir, kPendingSuffix);
         SideFile found = pending.empty() ? SideFile::Missing : look_at_side_file(pending.c_str());
         if (found != SideFile::Missing && found != SideFile::Regular)
-            return "Until rkg.s is fixed and rkg.s.pending removed, each game's result is lost.";
+            return translated(
+                language,
+                "Until rkg.s is fixed and rkg.s.pending removed, each game's result is lost.");
     }
-    return refusal_closing(file);
+    return refusal_closing(language, file);
 }
 
-std::string refusal_report(const GameDirectory& dir, GameFile file, const std::string& path,
-                           const LoadRefusal& refusal, const RankingState& state,
-                           std::uint64_t stream_end) {
-    RefusalFacts facts = refusal_facts(file, path, refusal, stream_end);
-    return std::string(game_file_label(file)) + ":" + std::to_string(refusal.position) + ": " +
-           refusal_message(refusal, state, facts) + "\n" + context_lines(path, refusal.position) +
-           closing_of(dir, file) + "\n";
+struct RefusedFile {
+    GameFile file;
+    const std::string& path;
+    std::uint64_t stream_end;
+};
+
+std::string refusal_report(Language language, const GameDirectory& dir, const RefusedFile& file,
+                           const LoadRefusal& refusal, const RankingState& state) {
+    RefusalFacts facts = refusal_facts(file.file, file.path, refusal, file.stream_end);
+    return std::string(game_file_label(file.file)) + ":" + std::to_string(refusal.position) + ": " +
+           refusal_message(language, refusal, state, facts) + "\n" +
+           context_lines(file.path, refusal.position) + closing_of(language, dir, file.file) + "\n";
 }
 
 // textfiles has no untraced read of a result: its trace goes to a scratch
@@ -72,13 +75,13 @@ bool read_result_untraced(TextReader& stream, GameResult& result, LoadRefusal& r
     return read_game_result(stream, result, trace, refusal);
 }
 
-bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std::string& report,
-               bool* missing = nullptr) {
+bool load_file(Language language, const GameDirectory& dir, GameFile file, RankingState& state,
+               std::string& report, bool* missing = nullptr) {
     std::string path = game_file_path(dir, file);
     auto reader = std::make_unique<TextReader>();
     if (!text_reader_open(*reader, path.c_str())) {
         if (missing != nullptr) *missing = reader->open_failure == OpenFailure::Missing;
-        report = open_failure_report(dir, file, reader->open_failure);
+        report = open_failure_report(language, dir, file, reader->open_failure);
         return false;
     }
     LoadRefusal refusal = kNoRefusal;
@@ -86,7 +89,7 @@ bool load_file(const GameDirectory& dir, GameFile file, RankingState& state, std
                                         : read_result_untraced(*reader, state.result, refusal);
     std::uint64_t stream_end = text_position(*reader);
     text_reader_close(*reader);
-    if (!ok) report = refusal_report(dir, file, path, refusal, state, stream_end);
+    if (!ok) report = refusal_report(language, dir, {file, path, stream_end}, refusal, state);
     return ok;
 }
 
@@ -106,20 +109,19 @@ std::string game_file_path(const GameDirectory& dir, GameFile file) {
     return join_path(dir.path, file == GameFile::Ranking ? kRankingPath : kGameResultPath);
 }
 
-bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::string& report) {
-    return load_file(dir, GameFile::Ranking, state, report);
+bool load_ranking_file(Language language, const GameDirectory& dir, RankingState& state,
+                       std::string& report) {
+    return load_file(language, dir, GameFile::Ranking, state, report);
 }
-
-bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report) {
-    return load_file(dir, GameFile::GameResult, state, report);
+bool load_result_file(Language language, const GameDirectory& dir, RankingState& state,
+                      std::string& report) {
+    return load_file(language, dir, GameFile::GameResult, state, report);
 }
-
-bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
-                      bool& missing) {
+bool load_result_file(Language language, const GameDirectory& dir, RankingState& state,
+                      std::string& report, bool& missing) {
     missing = false;
-    return load_file(dir, GameFile::GameResult, state, report, &missing);
+    return load_file(language, dir, GameFile::GameResult, state, report, &missing);
 }
-
 bool read_file_bytes(const std::string& path, std::string& bytes, std::size_t limit) {
     // The size first: a file past the limit is not read at all.
     long long size = stored_size(path);

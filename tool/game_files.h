@@ -8,6 +8,7 @@
 #include "app/journals.h"
 #include "core/ranking_state.h"
 #include "platform/directories.h"
+#include "platform/message_catalog.h"
 #include "textfiles/refusal_text.h"
 
 struct GameDirectory {
@@ -24,13 +25,16 @@ std::unique_ptr<RankingState> new_ranking_state();
 std::string game_file_path(const GameDirectory& dir, GameFile file);
 
 // Loads rkg.s into both tables of `state`. False when it is missing or
-// refused; `report` then holds the lines that tell the user why: a missing
-// or unopenable file, or "rkg.s:BYTE: message" and a few bytes of context.
-bool load_ranking_file(const GameDirectory& dir, RankingState& state, std::string& report);
+// refused; `report` then holds the lines that tell the user why, in
+// `language`: a missing or unopenable file, or "rkg.s:BYTE: message" and a
+// few bytes of context, names among them as text.
+bool load_ranking_file(Language language, const GameDirectory& dir, RankingState& state,
+                       std::string& report);
 
 // Loads data/dump.s into `state.result`, opening it once. False as for
 // load_ranking_file.
-bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report);
+bool load_result_file(Language language, const GameDirectory& dir, RankingState& state,
+                      std::string& report);
 
 // Reads the whole regular file at `path` into `bytes` (read_file_bytes of
 // app/ranking_edit.h, as a string). False when it cannot be opened or read,
@@ -44,5 +48,5 @@ bool read_file_bytes(const std::string& path, std::string& bytes,
 std::string beside_ranking(const GameDirectory& dir, const char* suffix);
 
 // load_result_file, telling apart a file that is not there (yet).
-bool load_result_file(const GameDirectory& dir, RankingState& state, std::string& report,
-                      bool& missing);
+bool load_result_file(Language language, const GameDirectory& dir, RankingState& state,
+                      std::string& report, bool& missing);

@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kBy = "ranking-tool history";
 constexpr const char* kHistoryName = "rkg.s.history";
-constexpr const char* kDateExample =
-    "give a UTC day or second: 2026-12-21, 2026-12-21T10:15:00 or 2026-12-21T10:15:00Z";
 
 struct HistoryOptions {
     std::string dir;
@@ -46,8 +44,8 @@ struct LineFilter {
     UtcDate until;
 };
 
-std::string usage_error(const std::string& what) {
-    return what + "\nRun with --help for more information.\n";
+std::string usage_error(Language language, const std::string& what) {
+    return what + "\n" + translated(language, "Run with --help for more information.") + "\n";
 }
 
 // ---- starting and stopping ----
@@ -61,30 +59,36 @@ void set_unchanged_ranking(HistoryRecord& record, const std::string& ranking) {
 
 // Why the lock on rkg.s was not had: the loader's words where rkg.s does not
 // open, else lock_not_had_text.
-std::string lock_failure_text(OpenFailure failure, const GameDirectory& game) {
-    std::string not_had = lock_not_had_text(game.name.shown);
-    return failure == OpenFailure::None ? not_had : ranking_refusal_text(game, not_had);
+std::string lock_failure_text(Language language, OpenFailure failure, const GameDirectory& game) {
+    std::string not_had = lock_not_had_text(language, game.name.shown);
+    return failure == OpenFailure::None ? not_had : ranking_refusal_text(language, game, not_had);
 }
 
-std::string not_a_file_text(const GameDirectory& game) {
+std::string not_a_file_text(Language language, const GameDirectory& game) {
     std::string path = beside_ranking(game, kHistorySuffix);
     SideFile found = path.empty() ? SideFile::Failed : look_at_side_file(path.c_str());
-    return side_file_problem(kHistoryName, found, game) + "; nothing changed\n";
+    return say(language, "{1}; nothing changed",
+               {side_file_problem(language, kHistoryName, found, game)}) +
+           "\n";
 }
 
 int start_keeping(const GameDirectory& game, ToolOutput& output) {
     const std::string& where = game.name.shown;
+    Language language = output.language;
     std::string ranking = game_file_path(game, GameFile::Ranking);
     if (!path_exists(ranking)) {
-        output.err += "rkg.s: not there in " + where +
-                      "; ranking-tool init --history makes it and starts its history\n";
+        output.err += say(language,
+                          "rkg.s: not there in {1}; ranking-tool init --history makes it and "
+                          "starts its history",
+                          {where}) +
+                      "\n";
         return kExitRefused;
     }
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
     if (!take_run_lock(lock, ranking.c_str(), steady_wait_clock(), failure, kLockWaitMilliseconds,
                        kBy)) {
-        output.err += lock_failure_text(failure, game);
+        output.err += lock_failure_text(language, failure, game);
         return kExitRefused;
     }
     HistoryRecord first = history_record_now(HistoryChange::Start, kBy, wall_seconds);
@@ -94,19 +98,25 @@ int start_keeping(const GameDirectory& game, ToolOutput& output) {
     switch (started) {
         case HistoryStart::Started:
             output.changed_files = true;
-            output.out += "rkg.s.history: started in " + where +
-                          "; every change to rkg.s gets a line in it from now on\n";
+            output.out += say(language,
+                              "rkg.s.history: started in {1}; every change to rkg.s gets a line "
+                              "in it from now on",
+                              {where}) +
+                          "\n";
             return kExitSuccess;
         case HistoryStart::AlreadyOn:
-            output.out += "rkg.s.history: already kept in " + where + "; nothing changed\n";
+            output.out +=
+                say(language, "rkg.s.history: already kept in {1}; nothing changed", {where}) +
+                "\n";
             return kExitSuccess;
         case HistoryStart::NotAFile:
-            output.err += not_a_file_text(game);
+            output.err += not_a_file_text(language, game);
             return kExitRefused;
         case HistoryStart::Failed:
             break;
     }
-    output.err += "rkg.s.history: cannot be made in " + where + "; nothing changed\n";
+    output.err +=
+        say(language, "rkg.s.history: cannot be made in {1}; nothing changed", {where}) + "\n";
     return kExitRefused;
 }
 
@@ -121,6 +131,7 @@ std::string file_name_of(const char* path) {
 
 int stop_keeping(const GameDirectory& game, ToolOutput& output) {
     const std::string& where = game.name.shown;
+    Language language = output.language;
     std::string ranking = game_file_path(game, GameFile::Ranking);
     FileLock lock;
     OpenFailure failure = OpenFailure::None;
@@ -131,7 +142,7 @@ int stop_keeping(const GameDirectory& game, ToolOutput& output) {
                                        : take_lock_for_new_file(lock, ranking.c_str(),
                                                                 steady_wait_clock(), failure, kBy);
     if (!locked) {
-        output.err += lock_failure_text(failure, game);
+        output.err += lock_failure_text(language, failure, game);
         return kExitRefused;
     }
     HistoryRecord last = history_record_now(HistoryChange::Stop, kBy, wall_seconds);
@@ -142,19 +153,22 @@ int stop_keeping(const GameDirectory& game, ToolOutput& output) {
     switch (stopped) {
         case HistoryStop::Stopped:
             output.changed_files = true;
-            output.out += "rkg.s.history: stopped in " + where + "; its lines are kept as " +
-                          file_name_of(kept) + "\n";
+            output.out += say(language, "rkg.s.history: stopped in {1}; its lines are kept as {2}",
+                              {where, file_name_of(kept)}) +
+                          "\n";
             return kExitSuccess;
         case HistoryStop::AlreadyOff:
-            output.out += "rkg.s.history: not kept in " + where + "; nothing changed\n";
+            output.out +=
+                say(language, "rkg.s.history: not kept in {1}; nothing changed", {where}) + "\n";
             return kExitSuccess;
         case HistoryStop::NotAFile:
-            output.err += not_a_file_text(game);
+            output.err += not_a_file_text(language, game);
             return kExitRefused;
         case HistoryStop::Failed:
             break;
     }
-    output.err += "rkg.s.history: cannot be stopped in " + where + "; it is still kept\n";
+    output.err +=
+        say(language, "rkg.s.history: cannot be stopped in {1}; it is still kept", {where}) + "\n";
     return kExitRefused;
 }
 
@@ -212,41 +226,47 @@ bool shown(const LineFilter& filter, const HistoryRecord& record) {
 
 // ---- the words of a line ----
 
-std::string result_text(const HistoryResult& result) {
+std::string result_text(Language language, const HistoryResult& result) {
     RankEntry winner = {};
     copy_name(winner.player, kPlayerNameSize, result.winner);
     winner.score = result.score;
     std::string who = entry_text(winner);
     std::string category = name_for_line(result.category, kCategoryNameSize);
-    std::string table = the_table(result.table);
+    std::string table = the_table(language, result.table);
     std::string rank = std::to_string(result.rank);
     switch (result.outcome) {
         case InsertionOutcome::Enters:
-            return who + " entered at rank " + rank + " of " + category + " in " + table +
-                   (result.drops ? "; " + entry_text(result.dropped) + " dropped out" : "");
+            if (result.drops)
+                return say(language, "{1} entered at rank {2} of {3} in {4}; {5} dropped out",
+                           {who, rank, category, table, entry_text(result.dropped)});
+            return say(language, "{1} entered at rank {2} of {3} in {4}",
+                       {who, rank, category, table});
         case InsertionOutcome::NewCategory:
-            return who + " entered at rank " + rank + " of " + category +
-                   ", a new category at the end of " + table;
+            return say(language, "{1} entered at rank {2} of {3}, a new category at the end of {4}",
+                       {who, rank, category, table});
         case InsertionOutcome::BelowTen:
-            return who + " not entered: below the ten of " + category + " in " + table;
+            return say(language, "{1} not entered: below the ten of {2} in {3}",
+                       {who, category, table});
         case InsertionOutcome::TableFull:
             break;
     }
-    return who + " not entered: no room for a new category " + category + " in " + table;
+    return say(language, "{1} not entered: no room for a new category {2} in {3}",
+               {who, category, table});
 }
 
 // What a line without detail lines did.
-std::string plain_change_text(HistoryChange change) {
+std::string plain_change_text(Language language, HistoryChange change) {
     switch (change) {
         case HistoryChange::Start:
-            return "the history was started";
+            return translated(language, "the history was started");
         case HistoryChange::Stop:
-            return "the history was stopped";
+            return translated(language, "the history was stopped");
         case HistoryChange::Init:
-            return "rkg.s was made, both tables empty";
+            return translated(language, "rkg.s was made, both tables empty");
         default:
             break;
     }
+    // The word the line holds, as --json shows it.
     return history_change_word(change);
 }
 
@@ -255,66 +275,83 @@ std::string line_text(const char* text, std::size_t capacity) {
     return name_for_line(text, capacity);
 }
 
-// "2026-12-21 10:15:00 ranking: ...", and an edit's detail lines below it.
-std::string record_text(const HistoryRecord& record) {
+// "2026-12-21 10:15:00 ranking: ...", and an edit's detail lines below it:
+// those are kept in English, as they were said when the change was made.
+std::string record_text(Language language, const HistoryRecord& record) {
     std::string text =
         history_time_text(record.time) + " " + line_text(record.by, sizeof record.by) + ":";
     if (record.change == HistoryChange::Result)
-        return text + " " + result_text(record.result) + "\n";
-    if (record.detail_count <= 0) return text + " " + plain_change_text(record.change) + "\n";
+        return text + " " + result_text(language, record.result) + "\n";
+    if (record.detail_count <= 0)
+        return text + " " + plain_change_text(language, record.change) + "\n";
     text += "\n";
     for (int i = 0; i < record.detail_count && i < kHistoryDetailLines; ++i)
         text += "  " + line_text(record.detail[i], kHistoryDetailCapacity) + "\n";
     return text;
 }
 
-std::string gap_text(HistoryGap gap) {
+std::string gap_text(Language language, HistoryGap gap) {
     switch (gap) {
         case HistoryGap::None:
             break;
         case HistoryGap::ByHand:
-            return "rkg.s was changed by hand here; the history does not know what changed\n";
+            return std::string(translated(language,
+                                          "rkg.s was changed by hand here; the history does not "
+                                          "know what changed")) +
+                   "\n";
         case HistoryGap::LinesMissing:
-            return "lines are missing here: the history could not be written\n";
+            return std::string(translated(
+                       language, "lines are missing here: the history could not be written")) +
+                   "\n";
     }
     return "";
 }
 
 // ---- the listing ----
 
+std::string no_date_text(Language language, const char* option, const std::string& value) {
+    return usage_error(language, say(language,
+                                     "{1}: \"{2}\" is no date; give a UTC day or second: "
+                                     "2026-12-21, 2026-12-21T10:15:00 or 2026-12-21T10:15:00Z",
+                                     {option, name_for_line(value.c_str(), 0)}));
+}
+
 bool read_dates(const HistoryOptions& o, LineFilter& filter, ToolOutput& output) {
     filter.has_since = !o.since.empty();
     filter.has_until = !o.until.empty();
     if (filter.has_since && !parse_utc_date(o.since.c_str(), filter.since)) {
-        output.err += usage_error("--since: \"" + o.since + "\" is no date; " + kDateExample);
+        output.err += no_date_text(output.language, "--since", o.since);
         return false;
     }
     if (filter.has_until && !parse_utc_date(o.until.c_str(), filter.until)) {
-        output.err += usage_error("--until: \"" + o.until + "\" is no date; " + kDateExample);
+        output.err += no_date_text(output.language, "--until", o.until);
         return false;
     }
     return true;
 }
 
 // Where the history cannot be listed: what to say, or "" when it can.
-std::string unlisted_text(const HistoryFiles& files, const GameDirectory& game) {
+std::string unlisted_text(Language language, const HistoryFiles& files, const GameDirectory& game) {
     const std::string& where = game.name.shown;
     switch (files.current.found) {
         case SideFile::Regular:
             return "";
         case SideFile::Missing:
-            return "rkg.s.history: not kept in " + where +
-                   "; ranking-tool history --start starts it\n";
+            return say(language,
+                       "rkg.s.history: not kept in {1}; ranking-tool history --start starts it",
+                       {where}) +
+                   "\n";
         case SideFile::Failed:
         case SideFile::TooLarge:
-            return "rkg.s.history: " + std::string(side_file_words(files.current.found)) + " in " +
-                   where + "\n";
+            return say(language, "rkg.s.history: {1} in {2}",
+                       {side_file_words(language, files.current.found), where}) +
+                   "\n";
         case SideFile::Link:
         case SideFile::NotRegular:
         case SideFile::HardLinked:
             break;
     }
-    return side_file_problem(kHistoryName, files.current.found, game) + "\n";
+    return side_file_problem(language, kHistoryName, files.current.found, game) + "\n";
 }
 
 struct Listing {
@@ -334,7 +371,8 @@ void list_lines(Listing& l, bool json, ToolOutput& output) {
         ++count;
         if (!json) {
             // The gap lies before the line: below it, newest first.
-            output.out += record_text(*record) + gap_text(line.gap);
+            output.out +=
+                record_text(output.language, *record) + gap_text(output.language, line.gap);
             continue;
         }
         const HistoryFile& file = line.place.older ? l.files.older : l.files.current;
@@ -342,24 +380,27 @@ void list_lines(Listing& l, bool json, ToolOutput& output) {
         output.out.append(start, line.place.length);
         output.out += "\n";
     }
-    if (!json && count == 0) output.out += "no line to show\n";
+    if (!json && count == 0)
+        output.out += std::string(translated(output.language, "no line to show")) + "\n";
 }
 
 int list_history(const HistoryOptions& o, ToolOutput& output) {
+    Language language = output.language;
     LineFilter filter = {o, false, {0, false}, false, {0, false}};
     if (!read_dates(o, filter, output)) return kExitUsage;
     GameDirectory game = game_directory(o.dir);
     if (!game.name.exists) {
-        output.err += no_directory_text(game.name.shown);
+        output.err += no_directory_text(output.language, game.name.shown);
         return kExitRefused;
     }
     std::string ranking = game_file_path(game, GameFile::Ranking);
     auto files = std::make_unique<HistoryFiles>();
     if (!read_history_files(system_calls(), ranking.c_str(), *files)) {
-        output.err += "rkg.s.history: its name does not fit in " + game.name.shown + "\n";
+        output.err +=
+            say(language, "rkg.s.history: its name does not fit in {1}", {game.name.shown}) + "\n";
         return kExitRefused;
     }
-    std::string unlisted = unlisted_text(*files, game);
+    std::string unlisted = unlisted_text(language, *files, game);
     if (!unlisted.empty()) {
         output.err += unlisted;
         return kExitRefused;
@@ -369,18 +410,22 @@ int list_history(const HistoryOptions& o, ToolOutput& output) {
     if (o.json) {
         output.out_is_bytes = true;
     } else {
-        output.out += "rkg.s.history, newest first, times in UTC:\n";
+        output.out +=
+            std::string(translated(language, "rkg.s.history, newest first, times in UTC:")) + "\n";
         HistoryFingerprint now = {false, 0, 0};
         now.known = fnv1a64_of_file(ranking.c_str(), now.fnv1a64, now.size);
         HistoryGap gap = history_gap_to_now(listing.chain.newest, files->missed, now);
         if (!filter.has_until && gap != HistoryGap::None)
-            output.out += history_now_text(gap, listing.chain.newest_time) + "\n";
+            output.out += history_now_text(language, gap, listing.chain.newest_time) + "\n";
     }
     list_lines(listing, o.json, output);
     if (files->older.found != SideFile::Regular && files->older.found != SideFile::Missing)
-        output.err += "warning: " + side_file_problem("rkg.s.history.1", files->older.found, game) +
-                      "; its lines are not shown\n";
-    output.err += history_skipped_text(listing.chain, "warning: ");
+        output.err +=
+            "warning: " +
+            say(language, "{1}; its lines are not shown",
+                {side_file_problem(language, "rkg.s.history.1", files->older.found, game)}) +
+            "\n";
+    output.err += history_skipped_text(language, listing.chain, "warning: ");
     return kExitSuccess;
 }
 
@@ -394,13 +439,15 @@ bool filters_given(const HistoryOptions& o) {
 int run_history(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const HistoryOptions&>(options);
     if ((o.start || o.stop) && filters_given(o)) {
-        output.err += usage_error("history --start and --stop take no other option but DIR");
+        output.err += usage_error(
+            output.language,
+            translated(output.language, "history --start and --stop take no other option but DIR"));
         return kExitUsage;
     }
     if (!o.start && !o.stop) return list_history(o, output);
     GameDirectory game = game_directory(o.dir);
     if (!game.name.exists) {
-        output.err += no_directory_text(game.name.shown);
+        output.err += no_directory_text(output.language, game.name.shown);
         return kExitRefused;
     }
     return o.start ? start_keeping(game, output) : stop_keeping(game, output);
@@ -408,24 +455,36 @@ int run_history(const std::any& options, ToolOutput& output) {
 
 void add_history_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<HistoryOptions>();
-    add_game_directory(command, o.dir);
-    auto* start = command.add_flag(
-        "--start", o.start,
-        "Start keeping the history: make rkg.s.history, with rkg.s's permissions and group");
+    add_game_directory(command, o.dir, language);
+    auto* start =
+        command.add_flag("--start", o.start,
+                         translated(language,
+                                    "Start keeping the history: make rkg.s.history, with rkg.s's "
+                                    "permissions and group"));
     auto* stop = command.add_flag(
         "--stop", o.stop,
-        "Stop keeping it: its last line says so, and the file is kept under another name");
+        translated(language,
+                   "Stop keeping it: its last line says so, and the file is kept under "
+                   "another name"));
     start->excludes(stop);
-    add_table(command, o.table)->description("Only lines of this table (standard or non-standard)");
-    add_category(command, o.category)
-        ->description("Only lines of this category, matched as a run matches it");
-    command.add_option("--player", o.player, "Only lines of this player, exact bytes");
+    add_table(command, o.table, language)
+        ->description(translated(language, "Only lines of this table (standard or non-standard)"));
+    add_category(command, o.category, language)
+        ->description(
+            translated(language, "Only lines of this category, matched as a run matches it"));
+    command.add_option("--player", o.player,
+                       translated(language, "Only lines of this player, exact bytes"));
     command.add_option("--since", o.since,
-                       "Only lines from this time on: 2026-12-21 (from the start of that day), "
-                       "2026-12-21T10:15:00 or 2026-12-21T10:15:00Z, UTC");
+                       translated(language,
+                                  "Only lines from this time on: 2026-12-21 (from the start of "
+                                  "that day), 2026-12-21T10:15:00 or 2026-12-21T10:15:00Z, UTC"));
     command.add_option("--until", o.until,
-                       "Only lines up to this time: a day (to its end) or a second, as --since");
-    command.add_flag("--json", o.json, "The lines as they are stored, newest first (JSON Lines)");
+                       translated(language,
+                                  "Only lines up to this time: a day (to its end) or a "
+                                  "second, as --since"));
+    command.add_flag(
+        "--json", o.json,
+        translated(language, "The lines as they are stored, newest first (JSON Lines)"));
     command.description(translated(
         language,
         "Print the history of rkg.s, newest first, times in UTC: every change, what made it "

@@ -23,8 +23,12 @@ struct InitOptions {
     bool history = false;
 };
 
-std::string already_there(const std::string& where) {
-    return "rkg.s: already exists in " + where + "; init does not replace it\n";
+std::string already_there(Language language, const std::string& where) {
+    return say(language,
+               "rkg.s: already exists in {1}; init replaces it only with --force (the old one "
+               "is then kept as rkg.s.bak)",
+               {where}) +
+           "\n";
 }
 
 // Makes the folder the game writes its result into when it is missing (with
@@ -34,20 +38,22 @@ bool ensure_data_folder(const GameDirectory& dir, bool dry_run, ToolOutput& outp
     std::string path = join_path(dir.path, kDataFolder);
     if (is_directory(path)) return true;
     const std::string& where = dir.name.shown;
+    Language language = output.language;
     if (path_exists(path)) {
-        output.err += "data: not a directory (in " + where + ")\n";
+        output.err += say(language, "data: not a directory (in {1})", {where}) + "\n";
         return false;
     }
     if (dry_run) {
-        output.out += "dry run, nothing written: data would be created in " + where + "\n";
+        output.out +=
+            say(language, "dry run, nothing written: data would be created in {1}", {where}) + "\n";
         return true;
     }
     std::string reason;
     if (!make_directory(path, reason)) {
-        output.err += "data: cannot be created in " + where + ": " + reason + "\n";
+        output.err += say(language, "data: cannot be created in {1}: {2}", {where, reason}) + "\n";
         return false;
     }
-    output.out += "data: created in " + where + "\n";
+    output.out += say(language, "data: created in {1}", {where}) + "\n";
     return true;
 }
 
@@ -124,25 +130,35 @@ InitOutcome save_empty_ranking(const std::string& path, bool start_history, Init
     return outcome;
 }
 
-std::string history_text(InitHistory history, const GameDirectory& game) {
+std::string history_text(Language language, InitHistory history, const GameDirectory& game) {
     const std::string& where = game.name.shown;
     switch (history) {
         case InitHistory::Off:
         case InitHistory::Told:
             break;
         case InitHistory::Started:
-            return "rkg.s.history: started in " + where +
-                   "; every change to rkg.s gets a line in it from now on\n";
+            return say(language,
+                       "rkg.s.history: started in {1}; every change to rkg.s gets a line in it "
+                       "from now on",
+                       {where}) +
+                   "\n";
         case InitHistory::NotAFile: {
             std::string path = beside_ranking(game, kHistorySuffix);
             SideFile found = path.empty() ? SideFile::Failed : look_at_side_file(path.c_str());
-            return side_file_problem("rkg.s.history", found, game) + "; the history is not kept\n";
+            return say(language, "{1}; the history is not kept",
+                       {side_file_problem(language, "rkg.s.history", found, game)}) +
+                   "\n";
         }
         case InitHistory::NotMade:
-            return "rkg.s.history: cannot be made in " + where + "; the history is not kept\n";
+            return say(language, "rkg.s.history: cannot be made in {1}; the history is not kept",
+                       {where}) +
+                   "\n";
         case InitHistory::NotTold:
-            return "rkg.s.history: the line of this init could not be written in " + where +
-                   "; check will say that lines are missing\n";
+            return say(language,
+                       "rkg.s.history: the line of this init could not be written in {1}; check "
+                       "will say that lines are missing",
+                       {where}) +
+                   "\n";
     }
     return "";
 }
@@ -151,35 +167,36 @@ std::string history_text(InitHistory history, const GameDirectory& game) {
 // starts its history when `start_history`.
 int create_ranking(const GameDirectory& game, bool start_history, ToolOutput& output) {
     const std::string& where = game.name.shown;
+    Language language = output.language;
     if (!game.name.exists) {
-        output.err += no_directory_text(where);
+        output.err += no_directory_text(language, where);
         return kExitRefused;
     }
     std::string path = game_file_path(game, GameFile::Ranking);
     if (path_exists(path)) {
-        output.err += already_there(where);
+        output.err += already_there(language, where);
         return kExitRefused;
     }
     if (!ensure_data_folder(game, false, output)) return kExitRefused;
     InitHistory history = InitHistory::Off;
     switch (save_empty_ranking(path, start_history, history)) {
         case InitOutcome::Created: {
-            output.out += "rkg.s: created in " + where + ", both tables empty\n";
-            std::string told = history_text(history, game);
+            output.out += say(language, "rkg.s: created in {1}, both tables empty", {where}) + "\n";
+            std::string told = history_text(language, history, game);
             bool failed = history == InitHistory::NotAFile || history == InitHistory::NotMade;
             (failed ? output.err : output.out) += told;
             return failed ? kExitRefused : kExitSuccess;
         }
         case InitOutcome::AlreadyThere:
-            output.err += already_there(where);
+            output.err += already_there(language, where);
             return kExitRefused;
         case InitOutcome::LockFailed:
-            output.err += lock_not_had_text(where);
+            output.err += lock_not_had_text(language, where);
             return kExitRefused;
         case InitOutcome::WriteFailed:
             break;
     }
-    output.err += "rkg.s: cannot be written in " + where + "\n";
+    output.err += say(language, "rkg.s: cannot be written in {1}", {where}) + "\n";
     return kExitRefused;
 }
 
@@ -190,8 +207,10 @@ struct Emptying {
 
 bool empty_tables(RankingState& state, bool loaded, void* context) {
     auto& r = *static_cast<Emptying*>(context);
-    r.log.lines += "rkg.s: replaced in " + r.where +
-                   " by an empty ranking (it held: " + held_ranking_text(state, loaded) + ")\n";
+    log_line(r.log, [&](Language l) {
+        return say(l, "rkg.s: replaced in {1} by an empty ranking (it held: {2})",
+                   {r.where, held_ranking_text(l, state, loaded)});
+    });
     state.standard.category_count = 0;
     state.non_standard.category_count = 0;
     return true;
@@ -200,6 +219,7 @@ bool empty_tables(RankingState& state, bool loaded, void* context) {
 // For --force --history, before the replacing: a history begun with the
 // rkg.s about to be replaced, so that the "init" line of the edit follows it.
 int start_before_replacing(const GameDirectory& game, const std::string& path, ToolOutput& output) {
+    Language language = output.language;
     std::string history = beside_ranking(game, kHistorySuffix);
     if (!history.empty() && look_at_side_file(history.c_str()) == SideFile::Regular)
         return kExitSuccess;
@@ -207,7 +227,7 @@ int start_before_replacing(const GameDirectory& game, const std::string& path, T
     OpenFailure failure = OpenFailure::None;
     if (!take_run_lock(lock, path.c_str(), steady_wait_clock(), failure, kLockWaitMilliseconds,
                        kBy)) {
-        output.err += lock_not_had_text(game.name.shown);
+        output.err += lock_not_had_text(language, game.name.shown);
         return kExitRefused;
     }
     HistoryRecord first = history_record_now(HistoryChange::Start, kBy, wall_seconds);
@@ -219,27 +239,32 @@ int start_before_replacing(const GameDirectory& game, const std::string& path, T
     switch (started) {
         case HistoryStart::Started:
             output.changed_files = true;
-            output.out += history_text(InitHistory::Started, game);
+            output.out += history_text(language, InitHistory::Started, game);
             return kExitSuccess;
         case HistoryStart::AlreadyOn:  // made since the look before the lock
             return kExitSuccess;
         case HistoryStart::NotAFile:
-            output.err +=
-                side_file_problem("rkg.s.history", look_at_side_file(history.c_str()), game) +
-                "; nothing changed\n";
+            output.err += say(language, "{1}; nothing changed",
+                              {side_file_problem(language, "rkg.s.history",
+                                                 look_at_side_file(history.c_str()), game)}) +
+                          "\n";
             return kExitRefused;
         case HistoryStart::Failed:
             break;
     }
-    output.err += "rkg.s.history: cannot be made in " + game.name.shown + "; nothing changed\n";
+    output.err +=
+        say(language, "rkg.s.history: cannot be made in {1}; nothing changed", {game.name.shown}) +
+        "\n";
     return kExitRefused;
 }
 
-std::string dry_run_history_text(bool history, const GameDirectory& game) {
+std::string dry_run_history_text(Language language, bool history, const GameDirectory& game) {
     if (!history) return "";
     std::string path = beside_ranking(game, kHistorySuffix);
     if (!path.empty() && look_at_side_file(path.c_str()) != SideFile::Missing) return "";
-    return "dry run, nothing written: rkg.s.history would be started in " + game.name.shown + "\n";
+    return say(language, "dry run, nothing written: rkg.s.history would be started in {1}",
+               {game.name.shown}) +
+           "\n";
 }
 
 }  // namespace
@@ -247,20 +272,28 @@ std::string dry_run_history_text(bool history, const GameDirectory& game) {
 // DIR is made when it is missing, not its parents.
 int run_init(const std::any& options, ToolOutput& output) {
     const auto& o = std::any_cast<const InitOptions&>(options);
+    Language language = output.language;
     if (!o.dir.empty() && !path_exists(o.dir)) {
         std::string reason;
         if (o.dry_run) {
-            output.out += "dry run, nothing written: " + o.dir +
-                          " would be made, with data/ and an empty rkg.s in it" +
-                          (o.history ? ", and its history started" : "") + "\n";
+            const char* words = o.history
+                                    ? to_translate(
+                                          "dry run, nothing written: {1} would be made, with "
+                                          "data/ and an empty rkg.s in it, and its history started")
+                                    : to_translate(
+                                          "dry run, nothing written: {1} would be made, with "
+                                          "data/ and an empty rkg.s in it");
+            output.out += say(language, words, {o.dir}) + "\n";
             return kExitSuccess;
         }
         if (!make_directory(o.dir, reason)) {
-            output.err += "ranking-tool: there is no directory " + o.dir +
-                          ", and it cannot be made: " + reason + "\n";
+            output.err +=
+                say(language, "ranking-tool: there is no directory {1}, and it cannot be made: {2}",
+                    {o.dir, reason}) +
+                "\n";
             return kExitRefused;
         }
-        output.out += game_directory(o.dir).name.shown + ": created\n";
+        output.out += say(language, "{1}: created", {game_directory(o.dir).name.shown}) + "\n";
     }
     GameDirectory game = game_directory(o.dir);
     std::string path = game_file_path(game, GameFile::Ranking);
@@ -269,30 +302,36 @@ int run_init(const std::any& options, ToolOutput& output) {
         // create_ranking refuses these without writing anything.
         if (!o.dry_run || path_exists(path) || !game.name.exists)
             return create_ranking(game, o.history && !o.dry_run, output);
-        output.out += "dry run, nothing written: rkg.s would be created in " + game.name.shown +
-                      ", both tables empty, and data/ where it is missing\n" +
-                      dry_run_history_text(o.history, game);
+        output.out += say(language,
+                          "dry run, nothing written: rkg.s would be created in {1}, both tables "
+                          "empty, and data/ where it is missing",
+                          {game.name.shown}) +
+                      "\n" + dry_run_history_text(language, o.history, game);
         return kExitSuccess;
     }
     if (!ensure_data_folder(game, o.dry_run, output)) return kExitRefused;
     if (o.history && !o.dry_run && start_before_replacing(game, path, output) != kExitSuccess)
         return kExitRefused;
     Emptying emptying = {game.name.shown, {}};
-    HistoryNote note = history_note(HistoryChange::Init, kBy, &emptying.log.lines);
+    emptying.log.language = language;
+    HistoryNote note = history_note(HistoryChange::Init, kBy, &emptying.log.english);
     int status =
         run_edit(o.dir, o.dry_run, empty_tables, emptying.log, &emptying, note, output, true);
-    if (o.dry_run && status == kExitSuccess) output.out += dry_run_history_text(o.history, game);
+    if (o.dry_run && status == kExitSuccess)
+        output.out += dry_run_history_text(language, o.history, game);
     return status;
 }
 
 void add_init_options(CLI::App& command, std::any& options, Language language) {
     auto& o = options.emplace<InitOptions>();
-    add_game_directory(command, o.dir);
-    command.add_flag("--force", o.force,
-                     "Replace an existing rkg.s by an empty one (kept as rkg.s.bak)");
-    command.add_flag("--history", o.history,
-                     "Start keeping the history of rkg.s too (see history --start)");
-    add_edit_dry_run(command, o.dry_run);
+    add_game_directory(command, o.dir, language);
+    command.add_flag(
+        "--force", o.force,
+        translated(language, "Replace an existing rkg.s by an empty one (kept as rkg.s.bak)"));
+    command.add_flag(
+        "--history", o.history,
+        translated(language, "Start keeping the history of rkg.s too (see history --start)"));
+    add_edit_dry_run(command, o.dry_run, language);
     command.description(translated(
         language,
         "Write an empty rkg.s (and make DIR and data/ when missing); replaces an rkg.s only "

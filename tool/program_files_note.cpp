@@ -25,15 +25,17 @@ bool lies_in_folder(const std::string& path, const std::string& folder) {
 
 // Windows lets a program without an execution level in its manifest write
 // there, into the user's VirtualStore, only when it is 32-bit.
-std::string program_files_note(const DirectoryName& dir) {
+std::string program_files_note(Language language, const DirectoryName& dir) {
     if (!dir.exists) return std::string();
     std::vector<std::string> folders = program_files_folders();
     bool inside = false;
     for (const std::string& folder : folders)
         inside = inside || lies_in_folder(dir.shown, folder);
     if (!inside || directory_takes_new_files(dir.shown)) return std::string();
-    return dir.shown +
-           ": cannot be written, and it lies under \"Program Files\": a run cannot save rkg.s "
-           "there. If the game is an older 32-bit one, Windows keeps its files in the user's "
-           "VirtualStore: the 32-bit build of ranking.exe finds them there too\n";
+    return say(language,
+               "{1}: cannot be written, and it lies under \"Program Files\": a run cannot save "
+               "rkg.s there. If the game is an older 32-bit one, Windows keeps its files in the "
+               "user's VirtualStore: the 32-bit build of ranking.exe finds them there too",
+               {dir.shown}) +
+           "\n";
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "core/ranking_edits.h"
 #include "textfiles/name_text.h"
@@ -31,6 +32,7 @@ constexpr std::size_t kDeepest = 32;
 constexpr std::size_t kLongestString = 4096;
 
 struct Reader {
+    Language language;
     std::vector<std::string>& problems;
     std::size_t left_out;
 };
@@ -49,13 +51,13 @@ std::string line_text(const std::string& text) {
     }
 }
 
-std::string place_text(const std::string& place) {
-    return place.empty() ? std::string("the document") : place;
+std::string place_text(Language language, const std::string& place) {
+    return place.empty() ? std::string(translated(language, "the document")) : place;
 }
 
 void problem(Reader& r, const std::string& place, const std::string& what) {
     if (r.problems.size() < kMostProblems) {
-        r.problems.push_back(line_text(place_text(place) + ": " + what));
+        r.problems.push_back(line_text(place_text(r.language, place) + ": " + what));
     } else {
         ++r.left_out;
     }
@@ -82,7 +84,9 @@ std::string parse_message(const char* what) {
     return end_of_tag != nullptr && end_of_tag[1] == ' ' ? end_of_tag + 2 : what;
 }
 
-constexpr const char* kOutOfRange = " is out of the 32-bit range (-2147483648 to 2147483647)";
+std::string out_of_range(Language language, const std::string& number) {
+    return say(language, "{1} is out of the 32-bit range (-2147483648 to 2147483647)", {number});
+}
 
 // A first walk over the document that keeps nothing but where it is, so that
 // one nested or filled far past any ranking is refused before nlohmann builds
@@ -94,6 +98,7 @@ struct ShapeWalk final : nlohmann::json_sax<Json> {
         std::size_t index;  // of the value being read, in a list
         std::string key;    // of the value being read, in an object
     };
+    Language language;
     std::vector<Level> levels;
     std::size_t values = 0;
     std::string fault;  // a problem line; empty while the document fits
@@ -109,20 +114,19 @@ struct ShapeWalk final : nlohmann::json_sax<Json> {
         return at;
     }
     bool stop(const std::string& what, std::size_t depth) {
-        fault = line_text(place_text(place(depth)) + ": " + what);
+        fault = line_text(place_text(language, place(depth)) + ": " + what);
         return false;
     }
     bool stop(const std::string& what) { return stop(what, levels.size()); }
     bool counted() {
         if (++values <= kMostValues) return true;
-        return stop("more than " + std::to_string(kMostValues) +
-                    " values and keys by here, more than the largest ranking has");
+        return stop(say(language,
+                        "more than {1} values and keys by here, more than the largest ranking has",
+                        {std::to_string(kMostValues)}));
     }
     bool fits(const string_t& text, const char* what, std::size_t depth) {
         if (text.size() <= kLongestString) return true;
-        return stop(std::string(what) + " of " + std::to_string(text.size()) +
-                        " bytes, far longer than any of a ranking",
-                    depth);
+        return stop(say(language, what, {std::to_string(text.size())}), depth);
     }
     // A value was read whole: a list's next one has the next index.
     bool done() {
@@ -133,8 +137,8 @@ struct ShapeWalk final : nlohmann::json_sax<Json> {
     bool open(bool list) {
         if (!counted()) return false;
         if (levels.size() == kDeepest)
-            return stop("nested more than " + std::to_string(kDeepest) +
-                        " deep; a ranking is nested 5 deep");
+            return stop(say(language, "nested more than {1} deep; a ranking is nested 5 deep",
+                            {std::to_string(kDeepest)}));
         levels.push_back({list, 0, ""});
         return true;
     }
@@ -149,7 +153,9 @@ struct ShapeWalk final : nlohmann::json_sax<Json> {
     bool number_unsigned(number_unsigned_t) override { return scalar(); }
     bool number_float(number_float_t, const string_t&) override { return scalar(); }
     bool string(string_t& text) override {
-        return fits(text, "a string", levels.size()) && scalar();
+        return fits(text, to_translate("a string of {1} bytes, far longer than any of a ranking"),
+                    levels.size()) &&
+               scalar();
     }
     bool binary(binary_t&) override { return scalar(); }
     bool start_object(std::size_t) override { return open(false); }
@@ -158,15 +164,18 @@ struct ShapeWalk final : nlohmann::json_sax<Json> {
     bool end_array() override { return close(); }
     bool key(string_t& name) override {
         // A key too long is named by the object that holds it.
-        if (!counted() || !fits(name, "a key", levels.size() - 1)) return false;
+        if (!counted() ||
+            !fits(name, to_translate("a key of {1} bytes, far longer than any of a ranking"),
+                  levels.size() - 1))
+            return false;
         levels.back().key = name;
         return true;
     }
     bool parse_error(std::size_t, const std::string& last_token,
                      const nlohmann::detail::exception& error) override {
         constexpr int kNumberOverflow = 406;
-        if (error.id == kNumberOverflow) return stop(last_token + kOutOfRange);
-        fault = line_text(" " + parse_message(error.what()));
+        if (error.id == kNumberOverflow) return stop(out_of_range(language, last_token));
+        fault = line_text(" " + say(language, "not JSON: {1}", {parse_message(error.what())}));
         return false;
     }
 };
@@ -180,7 +189,7 @@ void check_keys(Reader& r, const Json& object, const std::string& place,
             found = found || it.key() == key;
         if (!found)
             problem(r, place + "/" + pointer_token(it.key()),
-                    std::string("not a key here; the keys are ") + known_text);
+                    say(r.language, "not a key here; the keys are {1}", {known_text}));
     }
 }
 
@@ -211,11 +220,11 @@ void read_name(Reader& r, const Json& object, const std::string& place, const ch
     std::string at = place + "/" + key;
     auto text = object.find(key);
     if (text == object.end()) {
-        problem(r, at, "missing");
+        problem(r, at, translated(r.language, "missing"));
         return;
     }
     if (!text->is_string()) {
-        problem(r, at, "not a string");
+        problem(r, at, translated(r.language, "not a string"));
         return;
     }
     std::string name = text->get<std::string>();
@@ -223,15 +232,16 @@ void read_name(Reader& r, const Json& object, const std::string& place, const ch
     if (bytes != object.end()) {
         std::string raw;
         if (!bytes->is_string() || !bytes_from_hex(bytes->get<std::string>(), raw)) {
-            problem(r, place + "/" + bytes_key, "not a string of hex digits, two a byte");
+            problem(r, place + "/" + bytes_key,
+                    translated(r.language, "not a string of hex digits, two a byte"));
             return;
         }
         if (raw.find('\0') == std::string::npos &&
             name_to_utf8(raw.c_str(), player ? kPlayerNameSize : kCategoryNameSize) != name) {
             problem(r, at,
-                    "is not the text of " + bytes_key + ", which reads \"" +
-                        name_to_utf8(raw.c_str(), player ? kPlayerNameSize : kCategoryNameSize) +
-                        "\"");
+                    say(r.language, "is not the text of {1}, which reads \"{2}\"",
+                        {bytes_key,
+                         name_to_utf8(raw.c_str(), player ? kPlayerNameSize : kCategoryNameSize)}));
             return;
         }
         name = raw;
@@ -239,7 +249,7 @@ void read_name(Reader& r, const Json& object, const std::string& place, const ch
     NameCheck check = player ? check_player_name(name.data(), name.size())
                              : check_category_name(name.data(), name.size());
     if (check.fault != NameFault::None) {
-        problem(r, at, name_fault_text(check, player));
+        problem(r, at, name_fault_text(r.language, check, player));
         return;
     }
     std::memcpy(field, name.c_str(), name.size() + 1);
@@ -250,7 +260,7 @@ bool read_score(Reader& r, const Json& entry, const std::string& place, std::int
     std::string at = place + "/score";
     auto value = entry.find("score");
     if (value == entry.end()) {
-        problem(r, at, "missing");
+        problem(r, at, translated(r.language, "missing"));
         return false;
     }
     if (value->is_number_unsigned()) {
@@ -268,31 +278,34 @@ bool read_score(Reader& r, const Json& entry, const std::string& place, std::int
         // Finite: the first walk refused any number too large for a double.
         double n = value->get<double>();
         if (n >= INT32_MIN && n <= INT32_MAX)
-            problem(r, at,
-                    std::trunc(n) == n
-                        ? value->dump() + " is not written as a whole number: no \".\", no exponent"
-                        : "not a whole number");
+            problem(
+                r, at,
+                std::trunc(n) == n
+                    ? say(r.language, "{1} is not written as a whole number: no \".\", no exponent",
+                          {value->dump()})
+                    : std::string(translated(r.language, "not a whole number")));
         else
-            problem(r, at, value->dump() + kOutOfRange);
+            problem(r, at, out_of_range(r.language, value->dump()));
         return false;
     } else {
-        problem(r, at, "not a number");
+        problem(r, at, translated(r.language, "not a number"));
         return false;
     }
-    problem(r, at, value->dump() + kOutOfRange);
+    problem(r, at, out_of_range(r.language, value->dump()));
     return false;
 }
 
 void read_entries(Reader& r, const Json& entries, const std::string& place, Category& category) {
     if (!entries.is_array()) {
-        problem(r, place, "not a list");
+        problem(r, place, translated(r.language, "not a list"));
         return;
     }
-    if (entries.empty()) problem(r, place, "no entries: a category holds at least one");
+    if (entries.empty())
+        problem(r, place, translated(r.language, "no entries: a category holds at least one"));
     if (entries.size() > static_cast<std::size_t>(kMaxEntries))
-        problem(
-            r, place,
-            std::to_string(entries.size()) + " entries, more than " + std::to_string(kMaxEntries));
+        problem(r, place,
+                say(r.language, "{1} entries, more than {2}",
+                    {std::to_string(entries.size()), std::to_string(kMaxEntries)}));
     std::size_t count = 0;
     bool have_previous = false;
     std::int32_t previous = 0;
@@ -300,18 +313,18 @@ void read_entries(Reader& r, const Json& entries, const std::string& place, Cate
         std::string at = place + "/" + std::to_string(count);
         RankEntry kept = {};
         if (!entry.is_object()) {
-            problem(r, at, "not an object");
+            problem(r, at, translated(r.language, "not an object"));
         } else {
             // "date" is what show --json says of the history: rkg.s keeps none.
             check_keys(r, entry, at, {"player", "player_bytes", "score", "date"},
-                       "player, player_bytes, score and date");
+                       translated(r.language, "player, player_bytes, score and date"));
             read_name(r, entry, at, "player", true, kept.player);
             std::int32_t score = 0;
             if (read_score(r, entry, at, score)) {
                 if (have_previous && score > previous)
                     problem(r, at + "/score",
-                            std::to_string(score) + " above the " + std::to_string(previous) +
-                                " before it: entries go best first");
+                            say(r.language, "{1} above the {2} before it: entries go best first",
+                                {std::to_string(score), std::to_string(previous)}));
                 previous = score;
                 have_previous = true;
                 kept.score = score;
@@ -327,17 +340,17 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
     std::string place = std::string("/") + key;
     auto list = root.find(key);
     if (list == root.end()) {
-        problem(r, place, "missing");
+        problem(r, place, translated(r.language, "missing"));
         return;
     }
     if (!list->is_array()) {
-        problem(r, place, "not a list");
+        problem(r, place, translated(r.language, "not a list"));
         return;
     }
     if (list->size() > static_cast<std::size_t>(kMaxCategories))
         problem(r, place,
-                std::to_string(list->size()) + " categories, more than " +
-                    std::to_string(kMaxCategories));
+                say(r.language, "{1} categories, more than {2}",
+                    {std::to_string(list->size()), std::to_string(kMaxCategories)}));
     std::size_t count = 0;
     for (const Json& category : *list) {
         std::string at = place + "/" + std::to_string(count);
@@ -347,15 +360,15 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
         kept = {};
         ++count;
         if (!category.is_object()) {
-            problem(r, at, "not an object");
+            problem(r, at, translated(r.language, "not an object"));
             continue;
         }
         check_keys(r, category, at, {"name", "name_bytes", "entries"},
-                   "name, name_bytes and entries");
+                   translated(r.language, "name, name_bytes and entries"));
         read_name(r, category, at, "name", false, kept.name);
         auto entries = category.find("entries");
         if (entries == category.end()) {
-            problem(r, at + "/entries", "missing");
+            problem(r, at + "/entries", translated(r.language, "missing"));
             continue;
         }
         read_entries(r, *entries, at + "/entries", kept);
@@ -365,10 +378,11 @@ void read_table(Reader& r, const Json& root, const char* key, RankTable& table) 
 
 }  // namespace
 
-bool ranking_from_json(const std::string& text, RankingState& state,
+bool ranking_from_json(Language language, const std::string& text, RankingState& state,
                        std::vector<std::string>& problems) {
     problems.clear();
     ShapeWalk walk;
+    walk.language = language;
     if (!Json::sax_parse(text, &walk)) {
         problems.push_back(walk.fault);
         return false;
@@ -379,17 +393,125 @@ bool ranking_from_json(const std::string& text, RankingState& state,
     try {
         root = Json::parse(text);
     } catch (const Json::exception& error) {
-        problems.push_back(line_text(" " + parse_message(error.what())));
+        problems.push_back(
+            line_text(" " + say(language, "not JSON: {1}", {parse_message(error.what())})));
         return false;
     }
-    Reader r = {problems, 0};
+    Reader r = {language, problems, 0};
     if (!root.is_object()) {
-        problem(r, "", "not an object with the keys standard and non_standard");
+        problem(r, "",
+                translated(language, "not an object with the keys standard and non_standard"));
         return false;
     }
-    check_keys(r, root, "", {"standard", "non_standard"}, "standard and non_standard");
+    check_keys(r, root, "", {"standard", "non_standard"},
+               translated(language, "standard and non_standard"));
     read_table(r, root, "standard", state.standard);
     read_table(r, root, "non_standard", state.non_standard);
-    if (r.left_out > 0) problems.push_back(" and " + std::to_string(r.left_out) + " more problems");
+    if (r.left_out > 0)
+        problems.push_back(" " +
+                           say(language, "and {1} more problems", {std::to_string(r.left_out)}));
     return problems.empty();
+}
+
+namespace {
+
+// The key of a category name as a run matches names: ASCII letters in any case.
+std::string match_key(const char* name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}
+
+// The first slot of each name, as find_category finds it.
+std::unordered_map<std::string, int> category_index(const RankTable& table) {
+    std::unordered_map<std::string, int> index;
+    index.reserve(static_cast<std::size_t>(table.category_count));
+    for (int i = 0; i < table.category_count; ++i)
+        index.emplace(match_key(table.categories[i].name), i);
+    return index;
+}
+
+struct Place {
+    TableKind kind;
+    std::string category;  // as a line shows it
+    RankingChanges& counts;
+};
+
+void log_removed(EditLog& log, const Place& at, const RankEntry& entry, int rank) {
+    ++at.counts.removed;
+    log_line(log, [&](Language l) {
+        return say(l, "removed {1}, rank {2} of {3} in {4}",
+                   {entry_text(entry), std::to_string(rank), at.category, the_table(l, at.kind)});
+    });
+}
+
+// The lines of `now`, a category of the new ranking, against `old`, the one
+// of its name in the old (null when none).
+void log_category(EditLog& log, const Place& at, const Category& now, const Category* old) {
+    bool taken[kMaxEntries] = {};
+    for (int j = 0; j < now.entry_count; ++j) {
+        const RankEntry& entry = now.entries[j];
+        int was = -1;
+        for (int k = 0; old != nullptr && was < 0 && k < old->entry_count; ++k) {
+            if (!taken[k] && old->entries[k].score == entry.score &&
+                std::strcmp(old->entries[k].player, entry.player) == 0)
+                was = k;
+        }
+        if (was >= 0) taken[was] = true;
+        if (was == j) continue;
+        std::string rank = std::to_string(j + 1);
+        if (was < 0) {
+            ++at.counts.added;
+            log_line(log, [&](Language l) {
+                return say(l, "added {1} at rank {2} of {3} in {4}",
+                           {entry_text(entry), rank, at.category, the_table(l, at.kind)});
+            });
+            continue;
+        }
+        ++at.counts.moved;
+        log_line(log, [&](Language l) {
+            return say(l, "{1} moves from rank {2} to rank {3} of {4} in {5}",
+                       {entry_text(entry), std::to_string(was + 1), rank, at.category,
+                        the_table(l, at.kind)});
+        });
+    }
+    for (int k = 0; old != nullptr && k < old->entry_count; ++k) {
+        if (!taken[k]) log_removed(log, at, old->entries[k], k + 1);
+    }
+}
+
+void log_table(EditLog& log, TableKind kind, const RankTable& before, const RankTable& after,
+               RankingChanges& counts) {
+    std::unordered_map<std::string, int> old_index = category_index(before);
+    std::unordered_map<std::string, int> new_index = category_index(after);
+    for (int i = 0; i < after.category_count; ++i) {
+        const Category& now = after.categories[i];
+        auto old = old_index.find(match_key(now.name));
+        bool first = new_index[match_key(now.name)] == i;
+        const Category* was =
+            first && old != old_index.end() ? &before.categories[old->second] : nullptr;
+        log_category(log, {kind, name_for_line(now.name, kCategoryNameSize), counts}, now, was);
+    }
+    for (int i = 0; i < before.category_count; ++i) {
+        const Category& old = before.categories[i];
+        std::string key = match_key(old.name);
+        if (new_index.count(key) != 0 && old_index[key] == i) continue;
+        Place at = {kind, name_for_line(old.name, kCategoryNameSize), counts};
+        for (int k = 0; k < old.entry_count; ++k)
+            log_removed(log, at, old.entries[k], k + 1);
+    }
+}
+
+}  // namespace
+
+RankingChanges log_ranking_changes(EditLog& log, const RankingState& before, bool loaded,
+                                   const RankingState& after) {
+    RankingChanges counts = {0, 0, 0};
+    auto empty = new_ranking_state();
+    const RankingState& old = loaded ? before : *empty;
+    log_table(log, TableKind::Standard, old.standard, after.standard, counts);
+    log_table(log, TableKind::NonStandard, old.non_standard, after.non_standard, counts);
+    return counts;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -17,17 +18,26 @@ using Row = std::array<std::string, kColumns>;
 // Rank and score are numbers: aligned to the right.
 constexpr bool kRightAligned[kColumns] = {false, false, true, false, true, false};
 
+int table_index(TableKind kind) {
+    return kind == TableKind::NonStandard ? 1 : 0;
+}
+
+// "1=" for a rank shared with an equal score.
+std::string shared_rank_text(const SharedRank& shared) {
+    return std::to_string(shared.rank) + (shared.tied ? "=" : "");
+}
+
 void add_rows(std::vector<Row>& rows, TableKind kind, const RankTable& table,
-              const EntryDates* dates) {
+              const EntryDates* dates, const ShownRanks* ranks) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
         std::string name = name_for_line(category.name, sizeof category.name);
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
-            rows.push_back({table_name(kind), name, std::to_string(j + 1),
-                            name_for_line(entry.player, sizeof entry.player),
-                            std::to_string(entry.score),
-                            readable_date(date_of(dates, kind, i, j))});
+            rows.push_back(
+                {table_name(kind), name, shared_rank_text(rank_in(table, kind, i, j, ranks).shared),
+                 name_for_line(entry.player, sizeof entry.player), std::to_string(entry.score),
+                 readable_date(date_of(dates, kind, i, j))});
         }
     }
 }
@@ -116,13 +126,15 @@ std::string csv_name(const char* name, std::size_t field_size) {
     return csv_text(name_for_line(name, field_size));
 }
 
-void csv_rows(std::string& out, TableKind kind, const RankTable& table, const EntryDates* dates) {
+void csv_rows(std::string& out, TableKind kind, const RankTable& table, const EntryDates* dates,
+              const ShownRanks* ranks) {
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
         std::string name = csv_name(category.name, kCategoryNameSize);
         for (int j = 0; j < category.entry_count; ++j) {
             const RankEntry& entry = category.entries[j];
-            out += csv_text(table_name(kind)) + "," + name + "," + std::to_string(j + 1) + "," +
+            std::string place = std::to_string(rank_in(table, kind, i, j, ranks).place);
+            out += csv_text(table_name(kind)) + "," + name + "," + place + "," +
                    csv_name(entry.player, kPlayerNameSize) + "," + std::to_string(entry.score);
             if (dates != nullptr) out += std::string(",") + date_of(dates, kind, i, j);
             out += "\r\n";
@@ -130,16 +142,67 @@ void csv_rows(std::string& out, TableKind kind, const RankTable& table, const En
     }
 }
 
+// The first `top` entries of each category are kept; a category left with
+// none goes, so that every view (and the JSON schema) sees a ranking.
+void filter_table(const RankTable& table, TableKind kind, const EntryDates* dates,
+                  const RankingFilter& filter, FilteredRanking& out) {
+    int t = table_index(kind);
+    RankTable& kept = table_of(*out.state, kind);
+    for (int i = 0; i < table.category_count; ++i) {
+        const Category& category = table.categories[i];
+        if (!filter.category.empty() && !names_equal(category.name, filter.category.c_str()))
+            continue;
+        Category& into = kept.categories[kept.category_count];
+        std::memcpy(into.name, category.name, sizeof into.name);
+        into.entry_count = 0;
+        for (int j = 0; j < category.entry_count; ++j) {
+            if (filter.top > 0 && j >= filter.top) break;
+            if (!filter.player.empty() &&
+                !names_equal(category.entries[j].player, filter.player.c_str()))
+                continue;
+            int e = into.entry_count++;
+            into.entries[e] = category.entries[j];
+            out.ranks->at[t][kept.category_count][e] = {j + 1, shared_rank(category, j)};
+            if (out.dates != nullptr)
+                std::memcpy(out.dates->time[t][kept.category_count][e],
+                            entry_date(*dates, kind, i, j + 1), kUtcTimeSize);
+        }
+        if (into.entry_count > 0) ++kept.category_count;
+    }
+}
+
 }  // namespace
 
-std::string ranking_table_text(const RankingState& state, const EntryDates* dates) {
+bool filters_anything(const RankingFilter& filter) {
+    return !filter.table.empty() || !filter.category.empty() || !filter.player.empty() ||
+           filter.top > 0;
+}
+
+FilteredRanking filtered_ranking(const RankingState& state, const EntryDates* dates,
+                                 const RankingFilter& filter) {
+    FilteredRanking out;
+    out.state = std::make_unique<RankingState>();
+    reset_state(*out.state);
+    out.ranks = std::make_unique<ShownRanks>();
+    if (dates != nullptr) out.dates = std::make_unique<EntryDates>();
+    for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
+        if (!filter.table.empty() && filter.table != table_name(kind)) continue;
+        filter_table(table_of(state, kind), kind, dates, filter, out);
+    }
+    return out;
+}
+std::string ranking_table_text(Language language, const RankingState& state,
+                               const EntryDates* dates, const ShownRanks* ranks) {
     std::vector<Row> rows;
     rows.reserve(1 + static_cast<std::size_t>(kMaxEntries) *
                          static_cast<std::size_t>(state.standard.category_count +
                                                   state.non_standard.category_count));
-    rows.push_back({"table", "category", "rank", "player", "score", "date"});
-    add_rows(rows, TableKind::Standard, state.standard, dates);
-    add_rows(rows, TableKind::NonStandard, state.non_standard, dates);
+    // The column heads of show's table, each one word a person reads.
+    rows.push_back({translated(language, "table"), translated(language, "category"),
+                    translated(language, "rank"), translated(language, "player"),
+                    translated(language, "score"), translated(language, "date")});
+    add_rows(rows, TableKind::Standard, state.standard, dates, ranks);
+    add_rows(rows, TableKind::NonStandard, state.non_standard, dates, ranks);
     std::size_t columns = dates != nullptr ? kColumns : kColumns - 1;
     std::array<std::size_t, kColumns> widths = {};
     for (const Row& row : rows) {
@@ -159,11 +222,12 @@ std::string ranking_json(const RankingState& state, const EntryDates* dates) {
     return out + "}\n";
 }
 
-std::string ranking_csv(const RankingState& state, const EntryDates* dates) {
+std::string ranking_csv(const RankingState& state, const EntryDates* dates,
+                        const ShownRanks* ranks) {
     std::string out = "table,category,rank,player,score";
     out += dates != nullptr ? ",date\r\n" : "\r\n";
-    csv_rows(out, TableKind::Standard, state.standard, dates);
-    csv_rows(out, TableKind::NonStandard, state.non_standard, dates);
+    csv_rows(out, TableKind::Standard, state.standard, dates, ranks);
+    csv_rows(out, TableKind::NonStandard, state.non_standard, dates, ranks);
     return out;
 }
 
@@ -177,4 +241,10 @@ std::string readable_date(const char* date) {
     text[10] = ' ';
     text.pop_back();
     return text;
+}
+
+ShownRank rank_in(const RankTable& table, TableKind kind, int slot, int entry,
+                  const ShownRanks* ranks) {
+    if (ranks != nullptr) return ranks->at[kind == TableKind::NonStandard ? 1 : 0][slot][entry];
+    return {entry + 1, shared_rank(table.categories[slot], entry)};
 }

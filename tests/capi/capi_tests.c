@@ -11,6 +11,7 @@
 #define _POSIX_C_SOURCE 200112L
 #endif
 #include <stdio.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -1971,6 +1972,81 @@ static void test_windows(const char* work, const char* program) {
 }
 #endif
 
+/* ---- the language of the texts -------------------------------------------- */
+
+/* The texts of a missing game directory's open, and of two statuses. */
+static void check_words(const char* work, const char* ok, const char* missing,
+                        const char* no_directory) {
+    char dir[4096];
+    ranking* handle = NULL;
+    join(dir, work, "no-such-game");
+    CHECK_TEXT(ranking_status_text(RANKING_OK), ok);
+    CHECK_TEXT(ranking_status_text(RANKING_FILE_MISSING), missing);
+    CHECK_STATUS(ranking_open(dir, &handle), RANKING_FILE_MISSING);
+    CHECK(holds(ranking_error_message(handle), no_directory));
+    CHECK(names_dir(ranking_error_message(handle), dir));
+    ranking_close(handle);
+}
+
+/* A file given for the game directory is named as a file. */
+static void check_file_for_directory(const char* work) {
+    char path[4096];
+    ranking* handle = NULL;
+    join(path, work, "rkg.s");
+    write_file(path, "NUMCATESTR=0&NUMCATDESR=0&", 26);
+    CHECK_STATUS(ranking_open(path, &handle), RANKING_FILE_MISSING);
+    CHECK(holds(ranking_error_message(handle), " is a file, not a directory; give the game directory"));
+    ranking_close(handle);
+}
+
+#ifdef _WIN32
+/* Spanish when the thread's UI language is; 0 when it cannot be made so. */
+static int ask_for_spanish(void) {
+    LANGID spanish = MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN);
+    return SetThreadUILanguage(spanish) == spanish;
+}
+#else
+/* Spanish as a program asks for it: its LC_MESSAGES locale, or LANGUAGE
+ * beside a C.UTF-8 one where no Spanish locale is installed. The library
+ * must leave both as they are. */
+static int ask_for_spanish(void) {
+    const char* spanish[] = {"es_ES.UTF-8", "es_ES.utf8", "es_MX.UTF-8", "es_AR.UTF-8"};
+    size_t i;
+    for (i = 0; i < sizeof spanish / sizeof spanish[0]; ++i) {
+        if (setlocale(LC_MESSAGES, spanish[i]) != NULL) return 1;
+    }
+    if (setlocale(LC_MESSAGES, "C.UTF-8") == NULL) return 0;
+    return setenv("LANGUAGE", "es", 1) == 0;
+}
+#endif
+
+/* English until the program asks for another language, whatever the
+ * environment says; Spanish once it asks. Exits 77 where the machine has
+ * no way to ask for Spanish. */
+static void test_language(const char* work) {
+#ifndef _WIN32
+    char locale[256] = "";
+#endif
+    const char* language;
+    check_words(work, "ok", "rkg.s not found", "not found: there is no directory ");
+    check_file_for_directory(work);
+    if (!ask_for_spanish()) {
+        printf("skipped: no Spanish locale, nor C.UTF-8, on this machine\n");
+        exit(77);
+    }
+#ifndef _WIN32
+    sprintf(locale, "%.250s", setlocale(LC_MESSAGES, NULL));
+#endif
+    language = getenv("LANGUAGE");
+    check_words(work, "correcto", "no se encuentra rkg.s", "no se encuentra: no existe la carpeta ");
+    CHECK_TEXT(ranking_status_text(RANKING_BUSY),
+               "ocupado: otra ejecución tiene el bloqueo rkg.s.lock");
+#ifndef _WIN32
+    CHECK_TEXT(setlocale(LC_MESSAGES, NULL), locale);
+#endif
+    CHECK(getenv("LANGUAGE") == language);
+}
+
 int main(int argc, char** argv) {
     const char* group = argc > 1 ? argv[1] : "";
     const char* work = argc > 2 ? argv[2] : ".";
@@ -1997,6 +2073,8 @@ int main(int argc, char** argv) {
         test_lock(work, argument);
     else if (strcmp(group, "threads") == 0)
         test_threads(work);
+    else if (strcmp(group, "language") == 0)
+        test_language(work);
 #ifdef _WIN32
     else if (strcmp(group, "windows") == 0 && argument != NULL)
         test_windows(work, argument);

@@ -17,8 +17,8 @@ game=$work/game
 mkdir "$game"
 cp -a "$case_dir/input/." "$game/"
 
-"$tool" check "$game" >/dev/null 2>"$work/check"
-said=$(head -n 1 "$work/check")
+"$tool" check "$game" >"$work/check" 2>&1
+said=$(grep -m 1 -E '^rkg\.s:[0-9]+: ' "$work/check")
 "$cli" open "$game" >"$work/open" 2>"$work/stderr"
 got=$(head -n 1 "$work/open")
 [ "$got" = "status 3 $said" ] || fail "the C API says \"$got\", check says \"$said\""

@@ -249,9 +249,11 @@ class ErrorsTest(GameDirTest):
                            ("check_ranking_score_without_digit", 39)):
             with self.subTest(case=case):
                 path = os.path.join(TOOL_CASES, case, "input")
-                with open(os.path.join(TOOL_CASES, case, "expected", "stderr"),
+                with open(os.path.join(TOOL_CASES, case, "expected", "stdout"),
                           encoding="utf-8") as f:
-                    check_says = f.readline().rstrip("\n")
+                    # check's verdict, after the counts it leads with
+                    check_says = next(line for line in f if line.startswith("rkg.s:"))
+                    check_says = check_says.rstrip("\n")
                 with self.assertRaises(ranking.Refused) as raised:
                     ranking.open(path)
                 e = raised.exception

@@ -88,7 +88,7 @@ for name in "${names[@]}"; do
 
     run_tool "init $name over its rkg.s" init "$name"
     expect 1
-    grep -qxF "rkg.s: already exists in $where; init does not replace it" "$work/err" ||
+    grep -qxF "rkg.s: already exists in $where; init replaces it only with --force (the old one is then kept as rkg.s.bak)" "$work/err" ||
         fail "init $name: the directory is not named in UTF-8: $(cat "$work/err")"
 done
 [ "$part" = init ] && finish "directory_names.$part" "$work/err"

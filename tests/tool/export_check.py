@@ -6,7 +6,10 @@
 COMMAND is ranking-tool, with its emulator in front when there is one. The
 page is read with an HTML parser: every name must come back as its text, no
 name may open a tag, and the page may load nothing from outside. The CSV is
-read with a CSV reader and must end its rows in CR LF.
+read with a CSV reader and must end its rows in CR LF; import must read it
+back, and the same rows as a spreadsheet saves them (LF, a byte order mark,
+";" between fields), and give back a ranking of names a spreadsheet would
+take for formulas byte for byte.
 """
 import csv
 import html.parser
@@ -26,8 +29,11 @@ TABLES = [
     ("standard", "Niños", [("Line\nbreak", "5")]),
     ("non-standard", "&amp;", [("a&lt;b", "-1")]),
 ]
-ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "h1", "h2", "h3", "section",
-                "p", "table", "thead", "tbody", "tr", "th", "td"}
+# UTF-8 names that show --csv guards with a "'" and import takes it off again.
+FORMULAS = (b"NUMCATESTR=2&REST0==1+2$'@x~3$-3~2$''+y~1&REST1=@cat$\tTab~0&"
+            b"NUMCATDESR=0&ZZ=dfg")
+ALLOWED_TAGS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "h2", "h3",
+                "section", "div", "p", "time", "table", "thead", "tbody", "tr", "th", "td", "span"}
 
 failures = []
 
@@ -102,8 +108,12 @@ def check_html(page_bytes):
     headings = [heading for _, heading, _ in TABLES]
     if page.headings != headings:
         fail("categories %r, expected %r" % (page.headings, headings))
+    if not any(m.get("http-equiv") == "Content-Security-Policy"
+               and "default-src 'none'" in m.get("content", "") for m in page.meta):
+        fail("no Content-Security-Policy that forbids loading and running anything")
     # A line feed is shown as \u000A: it must not break the table's line.
-    rows = [[str(j + 1), player.replace("\n", "\\u000A"), score]
+    # First place has its star; no score of the fixture ties.
+    rows = [["★ 1" if j == 0 else str(j + 1), player.replace("\n", "\\u000A"), score]
             for _, _, entries in TABLES for j, (player, score) in enumerate(entries)]
     got = [row for row in page.cells if row]
     if got != rows:
@@ -123,13 +133,55 @@ def check_csv(csv_bytes):
         fail("CSV rows %r, expected %r" % (rows, expected))
 
 
+def write_ranking(game, ranking):
+    with open(os.path.join(game, "rkg.s"), "wb") as f:
+        f.write(ranking)
+
+
+def imported(command, document):
+    """The rkg.s that import makes of `document` (bytes) in a new game directory."""
+    with tempfile.TemporaryDirectory() as game:
+        write_ranking(game, b"NUMCATESTR=0&NUMCATDESR=0&ZZ=dfg")
+        with open(os.path.join(game, "sheet.csv"), "wb") as f:
+            f.write(document)
+        run(command, game, "import", "sheet.csv")
+        with open(os.path.join(game, "rkg.s"), "rb") as f:
+            return f.read()
+
+
+def as_spreadsheet_saves(csv_bytes, delimiter):
+    rows = list(csv.reader(io.StringIO(csv_bytes.decode("utf-8"), newline="")))
+    out = io.StringIO(newline="")
+    csv.writer(out, delimiter=delimiter, lineterminator="\n").writerows(rows)
+    return b"\xef\xbb\xbf" + out.getvalue().encode("utf-8")
+
+
+def check_csv_import(command, csv_bytes):
+    # Names that are no UTF-8 come back as their text, not their bytes: the
+    # CSV holds no bytes.
+    with tempfile.TemporaryDirectory() as game:
+        write_ranking(game, imported(command, csv_bytes))
+        again = run(command, game, "show", "--csv")
+    if again != csv_bytes:
+        fail("import of show --csv gave %r, expected %r" % (again, csv_bytes))
+    for delimiter in (",", ";"):
+        if imported(command, as_spreadsheet_saves(csv_bytes, delimiter)) != \
+                imported(command, csv_bytes):
+            fail("import of the CSV saved with %r, LF and a byte order mark differs" % delimiter)
+
+
 def main():
     command = sys.argv[1:]
     with tempfile.TemporaryDirectory() as game:
-        with open(os.path.join(game, "rkg.s"), "wb") as f:
-            f.write(RANKING)
+        write_ranking(game, RANKING)
         check_html(run(command, game, "show", "--html"))
-        check_csv(run(command, game, "show", "--csv"))
+        csv_bytes = run(command, game, "show", "--csv")
+        check_csv(csv_bytes)
+        check_csv_import(command, csv_bytes)
+        write_ranking(game, FORMULAS)
+        back = imported(command, run(command, game, "show", "--csv"))
+        if back != FORMULAS:
+            fail("names guarded against formulas came back as %r" % back)
     print("export check: %s" % ("%d failed" % len(failures) if failures else "passed"))
     return 1 if failures else 0
 

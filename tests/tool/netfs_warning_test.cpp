@@ -36,7 +36,7 @@ const WarningCase kWarningCases[] = {
 
 TEST(NetfsWarning, SaidForSharesAndUserSpaceOnly) {
     for (const WarningCase& c : kWarningCases) {
-        EXPECT_EQ(file_system_text(c.type, c.where), c.line) << c.type.name;
+        EXPECT_EQ(file_system_text(Language::English, c.type, c.where), c.line) << c.type.name;
     }
 }
 
@@ -44,8 +44,8 @@ TEST(NetfsWarning, SaidForSharesAndUserSpaceOnly) {
 TEST(NetfsWarning, NothingOnALocalDisk) {
     if (describe_file_system(".").kind != FileSystemKind::Local)
         GTEST_SKIP() << "the tests run on a file system that is not local";
-    EXPECT_EQ(file_system_warnings(game_directory("")), "");
-    EXPECT_EQ(file_system_warnings(game_directory("no-such-game-directory")), "");
+    EXPECT_EQ(file_system_warnings(Language::English, game_directory("")), "");
+    EXPECT_EQ(file_system_warnings(Language::English, game_directory("no-such-game-directory")), "");
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ const RankCase kRankCases[] = {
 TEST(NextRun, SaysWhereTheScoreGoes) {
     for (const RankCase& c : kRankCases) {
         auto state = state_with(c.entries, c.winner, c.score);
-        EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)), c.text) << c.what;
+        EXPECT_EQ(next_run_text(Language::English, *state, plan_insertion(*state, state->result)),
+                  c.text)
+            << c.what;
     }
 }
 
@@ -87,7 +89,7 @@ TEST(NextRun, NewCategoryGoesToTheResultsTable) {
     state->result.kind = TableKind::NonStandard;
     InsertionPlan next = plan_insertion(*state, state->result);
     EXPECT_EQ(next.outcome, InsertionOutcome::NewCategory);
-    EXPECT_EQ(next_run_text(*state, next),
+    EXPECT_EQ(next_run_text(Language::English, *state, next),
               "next run: enters Zoe 5 at rank 1 of Nivel 2, a new category at the end of the "
               "non-standard table");
 }
@@ -100,7 +102,7 @@ TEST(NextRun, FullTableTakesOnlyItsOwnCategories) {
         copy_name(table.categories[i].name, kCategoryNameSize, std::to_string(i).c_str());
     }
     table.category_count = kMaxCategories;
-    EXPECT_EQ(next_run_text(*state, plan_insertion(*state, state->result)),
+    EXPECT_EQ(next_run_text(Language::English, *state, plan_insertion(*state, state->result)),
               "next run: the standard table is full: the result would not be entered");
     copy_name(state->result.category, kCategoryNameSize, "FACIL");
     EXPECT_EQ(plan_insertion(*state, state->result).outcome, InsertionOutcome::Enters);

@@ -68,10 +68,10 @@ for entry in "${cases[@]}"; do
     [ "$status" -eq 0 ] || fail "check $dir: exit status $status, expected 0"
     grep -q 'next run: ' "$work/out" || fail "check $dir: no prediction"
     if [ "$want" = yes ]; then
-        grep -qF "$dir: cannot be written, and it lies under \"Program Files\"" "$work/err" ||
-            fail "check $dir: no word on Program Files: $(cat "$work/err")"
-    elif grep -q "Program Files" "$work/err"; then
-        fail "check $dir: a word on Program Files: $(cat "$work/err")"
+        grep -qF "$dir: cannot be written, and it lies under \"Program Files\"" "$work/out" ||
+            fail "check $dir: no word on Program Files: $(cat "$work/out")"
+    elif grep -q "Program Files" "$work/out"; then
+        fail "check $dir: a word on Program Files: $(cat "$work/out")"
     fi
     [ -z "$(find "$work" "$inside" -name 'rkg.s.probe-*')" ] ||
         fail "check $dir: left its probe behind"

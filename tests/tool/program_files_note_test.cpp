@@ -43,7 +43,7 @@ TEST(ProgramFilesNote, WindowsNamesItsProgramFolders) {
 #else
 TEST(ProgramFilesNote, NeverOffWindows) {
     EXPECT_TRUE(program_files_folders().empty());
-    EXPECT_EQ(program_files_note({"/", true}), "");
+    EXPECT_EQ(program_files_note(Language::English, {"/", true}), "");
 }
 #endif
 

@@ -383,12 +383,13 @@ std::string expect_file_as_byte_model(const FileFields& file, TextWriter& trace,
 // record's room to more than the whole trace: a run stops where the chunk
 // ends and where the trace buffer fills, and a file trace flushes without
 // losing a byte. Both keys are cut by a chunk's end, the last one after its
-// first byte; it is sought through most of a chunk of NUL bytes and LFs, and
-// its value holds both.
+// first byte; it is sought through most of a chunk of NUL bytes and LFs,
+// which end in a run of LFs up to the key, and its value holds both.
 TEST(ScanField, AgreesWithByteModelAcrossChunksAndFullTraces) {
     std::string zeros(kReadChunkSize - 7, '\0');
     for (std::size_t i = 0; i < zeros.size(); i += 37)
         zeros[i] = '\n';
+    zeros.replace(zeros.size() - 300, 300, 300, '\n');
     std::string input = "x" + std::string(kReadChunkSize - 21, 'v') + "$" + std::string(40, 'w') +
                         "\r" + std::string(kReadChunkSize, 'u') + "$" +
                         std::string(kReadChunkSize - 27, 'y') + "$\nKEY=abc$" + zeros +
@@ -471,9 +472,12 @@ TEST(ScanField, NameEndingWhereTheTraceRoomEnds) {
 }
 
 // The unit tests run twice, once as built for the processor and once with
-// the portable path forced: each must test the path it names.
+// the portable path forced: each must test the path it names. The 32-bit
+// Windows build is compiled for SSE2 by its toolchain.
 TEST(ScanField, RunsTakeThePathTheBuildAsksFor) {
-#if (defined(__x86_64__) || defined(_M_X64)) && !defined(RANKING_PORTABLE_SCAN)
+#if (defined(__x86_64__) || defined(_M_X64) || (defined(_WIN32) && defined(__i386__)) || \
+     defined(__SSE2__)) &&                                                               \
+    !defined(RANKING_PORTABLE_SCAN)
     EXPECT_TRUE(kRunsUseSse2);
 #else
     EXPECT_FALSE(kRunsUseSse2);

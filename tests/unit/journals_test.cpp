@@ -13,6 +13,9 @@
 #endif
 
 #include "app/journals.h"
+#include "app/ranking_edit.h"
+#include "app/repair_journal.h"
+#include "app/run_lock.h"
 #include "platform/file_replace.h"
 #include "platform/side_file.h"
 #include "test_support.h"
@@ -194,6 +197,33 @@ TEST(SinceEdit, TellsWhetherRunsChangedTheRankingSinceTheLastEdit) {
     const auto* other = reinterpret_cast<const unsigned char*>(kOther.data());
     EXPECT_EQ(ranking_since_edit(system_calls(), game.files, other, kOther.size()),
               SinceEdit::Changed);
+}
+
+// A repair replaces rkg.s.bak, a good one too, with the rkg.s it mends, so
+// that undo puts that file back byte for byte.
+TEST(RepairThenUndo, PutsBackTheRefusedFileAsItWas) {
+    const std::string refused = "NUMCATESTR=2&REST0=Facil$Luis~120&REST1=Nivel 1$Ev";
+    for (bool good_backup : {false, true}) {
+        Game game;
+        put(game.files.ranking, refused);
+        if (good_backup) put(game.files.backup, kOther);
+        std::vector<unsigned char> old_bytes(refused.begin(), refused.end());
+        FileLock lock;
+        OpenFailure failure = OpenFailure::None;
+        ASSERT_TRUE(take_run_lock(lock, game.files.ranking, steady_wait_clock(), failure,
+                                  kLockWaitMilliseconds, "test"));
+        RepairSave save = save_repair(game.files, lock, old_bytes,
+                                      reinterpret_cast<const unsigned char*>(kRanking.data()),
+                                      kRanking.size(), false, false);
+        file_lock_close(lock);
+        ASSERT_EQ(save.failed, RepairStep::Done);
+        EXPECT_EQ(read_all(game.files.backup), refused) << good_backup;
+        SwapResult swap = swap_with_backup(game.files.ranking, false, false);
+        EXPECT_EQ(swap.outcome, EditOutcome::Saved) << good_backup;
+        EXPECT_EQ(read_all(game.files.ranking), refused) << good_backup;
+        EXPECT_EQ(read_all(game.files.backup), kRanking) << good_backup;
+        std::remove((std::string(game.files.ranking) + ".lock").c_str());
+    }
 }
 
 }  // namespace

@@ -11,12 +11,18 @@ TEST(LanguageOfName, TakesLocalesAndCodes) {
         Language language;
     };
     const Case cases[] = {
-        {"es", true, Language::Spanish},          {"es_ES.UTF-8", true, Language::Spanish},
-        {"es-MX", true, Language::Spanish},       {"es@euro", true, Language::Spanish},
-        {"en", true, Language::English},          {"en_GB.UTF-8", true, Language::English},
-        {"C", true, Language::English},           {"C.UTF-8", true, Language::English},
-        {"POSIX", true, Language::English},       {"est", false, Language::English},
-        {"de_DE.UTF-8", false, Language::English}, {"", false, Language::English},
+        {"es", true, Language::Spanish},
+        {"es_ES.UTF-8", true, Language::Spanish},
+        {"es-MX", true, Language::Spanish},
+        {"es@euro", true, Language::Spanish},
+        {"en", true, Language::English},
+        {"en_GB.UTF-8", true, Language::English},
+        {"C", true, Language::English},
+        {"C.UTF-8", true, Language::English},
+        {"POSIX", true, Language::English},
+        {"est", false, Language::English},
+        {"de_DE.UTF-8", false, Language::English},
+        {"", false, Language::English},
         {"e", false, Language::English},
     };
     for (const Case& c : cases) {

@@ -118,6 +118,12 @@ const SalvageCase kCases[] = {
      "NUMCATESTR=1&REST0=A$a~1&\x1A" + kTail,
      "NUMCATESTR=1&REST0=A$a~1&" + kTail,
      {Kind::CountMissing}},
+    // The search for the next table's key from the table's start passes the
+    // first N with one byte of the key matched, so it misses the key.
+    {"a category that ends within part of the next table's key",
+     "NUMCATESTR=1&REST0=A$a~1$b~NNUMCATDESR=1&RDES0=D$x~5&ZZ=dfg",
+     "NUMCATESTR=1&REST0=A$a~1&NUMCATDESR=1&RDES0=D$x~5&ZZ=dfg",
+     {Kind::EntriesDropped}},
     {"garbage keeps two empty tables",
      "garbage",
      "NUMCATESTR=0&" + kTail,

@@ -1,0 +1,1 @@
+__ultimaPuntuacion=150&__ultimoGanador=Zoe&__tipoJuego=estandar&__categoriaJuego=facil&

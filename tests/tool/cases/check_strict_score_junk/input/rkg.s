@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Facil$Luis~12abc$Ana~5&NUMCATDESR=0&ZZ=dfg

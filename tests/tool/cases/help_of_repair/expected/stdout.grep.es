@@ -1,0 +1,3 @@
+^Uso: ranking-tool repair \[OPCIONES\] \[DIR\]
+^  --dry-run 
+^Opciones:$

@@ -1,0 +1,1 @@
+rkg.s.history: no se lleva en GAME; ranking-tool history --start lo comienza

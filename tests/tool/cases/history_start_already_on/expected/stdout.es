@@ -1,0 +1,1 @@
+rkg.s.history: ya se lleva en GAME; no ha cambiado nada

@@ -1,0 +1,6 @@
+rkg.s.history, las más recientes primero, horas en UTC:
+2026-12-22 08:00:00 ranking-tool rename:
+  renamed Torneo to Copa in the non-standard table
+2026-12-22 07:45:10 ranking: Zoë 1 no entró: no hay sitio para una categoría nueva Torneo en la tabla no estándar
+aquí faltan líneas: no se pudo escribir el historial
+2026-12-20 21:14:03 library: Ana 7 entró en el puesto 1 de Torneo, una categoría nueva al final de la tabla no estándar

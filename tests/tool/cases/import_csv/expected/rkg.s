@@ -1,0 +1,1 @@
+NUMCATESTR=3&REST0=Copa "A"$Ana~300$Luis, Jr.~120&REST1==Max$-Neg~-5&REST2=Niños$Tab	Name~7&NUMCATDESR=1&RDES0=Torneo$Eva~2147483647&ZZ=dfg

@@ -1,0 +1,1 @@
+import: none.json: no se encuentra

@@ -1,0 +1,1 @@
+data: no es una carpeta (en GAME)

@@ -1,0 +1,1 @@
+rkg.s: creado en GAME, con las dos tablas vacías

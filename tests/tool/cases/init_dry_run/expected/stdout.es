@@ -1,0 +1,1 @@
+simulación, no se ha escrito nada: se crearía rkg.s en GAME, con las dos tablas vacías, y data/ si falta

@@ -1,0 +1,1 @@
+^ranking-tool: no existe la carpeta nosuch/sub, y no se puede crear: .+$

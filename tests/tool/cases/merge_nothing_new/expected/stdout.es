@@ -1,0 +1,1 @@
+no ha cambiado nada: rkg.s ya tiene esa clasificación

@@ -1,0 +1,2 @@
+OTHER_DIR es obligatorio
+Ejecute con --help para más información.

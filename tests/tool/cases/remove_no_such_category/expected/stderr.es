@@ -1,0 +1,1 @@
+ranking-tool: no hay ninguna categoría Nada en la tabla estándar; no ha cambiado nada

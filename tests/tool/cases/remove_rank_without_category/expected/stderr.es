@@ -1,0 +1,2 @@
+remove --rank necesita --table y --category
+Ejecute con --help para más información.

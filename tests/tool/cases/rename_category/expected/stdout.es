@@ -1,0 +1,1 @@
+cambiado el nombre de Medio a Normal & co en la tabla estándar

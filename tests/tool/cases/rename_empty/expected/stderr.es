@@ -1,0 +1,1 @@
+ranking-tool: el nombre nuevo "": vacío; no ha cambiado nada

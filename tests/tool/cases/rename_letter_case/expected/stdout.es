@@ -1,0 +1,1 @@
+cambiado el nombre de Facil a FACIL en la tabla estándar

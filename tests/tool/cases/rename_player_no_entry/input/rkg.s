@@ -1,0 +1,1 @@
+NUMCATESTR=3&REST0=Facil$Zoe~150$Luis~120$Ana~95&REST1=Medio$Ana~80&REST2=Dificil$Eva~60$Ana~40&NUMCATDESR=1&RDES0=Torneo$Ana~7$Zoe~5&ZZ=dfg

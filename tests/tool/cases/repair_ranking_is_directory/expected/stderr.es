@@ -1,0 +1,1 @@
+rkg.s: es una carpeta, no un archivo (en GAME)

@@ -1,0 +1,1 @@
+NUMCATESTR=1&REST0=Fácil$Zoë Ñúñez~120&NUMCATDESR=0&ZZ=dfg

@@ -1,0 +1,1 @@
+NUMCATESTR=5&REST0=Fácil$Zoë Ñúñez~120&REST1=Nivel 1$Eva

@@ -1,0 +1,1 @@
+ranking-tool: no hay ninguna categoría Facil en la tabla no estándar; no ha cambiado nada

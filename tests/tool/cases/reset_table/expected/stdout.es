@@ -1,0 +1,1 @@
+quitadas todas las categorías de la tabla estándar: 3 categorías, 6 entradas

@@ -1,0 +1,2 @@
+--table es obligatorio
+Ejecute con --help para más información.

@@ -1,0 +1,1 @@
+tabla  categoría  puesto  jugador  puntuación

@@ -1,0 +1,1 @@
+rkg.s: no se encuentra: no existe la carpeta nosuch

@@ -1,0 +1,1 @@
+warning: rkg.s:14: las entradas de la categoría "Facil" están desordenadas (la entrada 2 puntúa más que la anterior): la próxima ejecución mantiene ese orden y coloca una puntuación nueva como si estuvieran ordenadas

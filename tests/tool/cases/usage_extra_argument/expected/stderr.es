@@ -1,0 +1,2 @@
+check: el argumento "b" sobra
+Ejecute con --help para más información.

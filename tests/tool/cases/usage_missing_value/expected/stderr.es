@@ -1,0 +1,2 @@
+--table necesita un valor
+Ejecute con --help para más información.

@@ -1,0 +1,2 @@
+Falta un comando: show, check, init, repair, remove, reset, rename, merge, import, undo, history
+Ejecute con --help para más información.

@@ -1,0 +1,2 @@
+--start no se puede usar junto con --stop
+Ejecute con --help para más información.

@@ -1,0 +1,3 @@
+comando desconocido "bogus"
+Los comandos son: show, check, init, repair, remove, reset, rename, merge, import, undo, history
+Ejecute con --help para más información.

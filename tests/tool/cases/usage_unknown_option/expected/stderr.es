@@ -1,0 +1,2 @@
+"--bogus" no es una opción de show
+Ejecute con --help para más información.
