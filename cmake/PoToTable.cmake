@@ -2,7 +2,7 @@
 # {"English", "translation"}, a line, for the Windows build, which has no
 # gettext. PO strings are C string literals, so each piece is copied as it is.
 # Entries without a translation, and the header, are left out.
-#   cmake "-DPO=po/es.po;po/parts/x.po" -DOUT=message_table_es.inc -P PoToTable.cmake
+#   cmake -DPO=po/es.po -DOUT=message_table_es.inc -P PoToTable.cmake
 # CMake lists split at ";" and bracket "[" "]": those are kept out of the
 # lines while they are read, and put back in the table.
 set(content "")

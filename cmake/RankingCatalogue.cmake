@@ -3,10 +3,7 @@
 # and under share/locale when installed); on Windows a table compiled into
 # the platform layer. Without msgfmt the messages stay English.
 include(GNUInstallDirs)
-# po/es.po, then any parts of it kept apart (po/parts/*.po); the first
-# translation of a message wins.
-file(GLOB ranking_catalogue_parts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/parts/*.po)
-set(RANKING_CATALOGUES ${PROJECT_SOURCE_DIR}/po/es.po ${ranking_catalogue_parts})
+set(RANKING_CATALOGUES ${PROJECT_SOURCE_DIR}/po/es.po)
 
 if(WIN32)
   set(table ${PROJECT_BINARY_DIR}/generated/message_table_es.inc)
@@ -24,8 +21,7 @@ endif()
 target_compile_definitions(ranking_platform PRIVATE
   RANKING_LOCALE_DIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
 find_program(RANKING_MSGFMT msgfmt)
-find_program(RANKING_MSGCAT msgcat)
-if(NOT RANKING_MSGFMT OR NOT RANKING_MSGCAT)
+if(NOT RANKING_MSGFMT)
   message(WARNING "msgfmt (gettext) not found: ranking-tool speaks English only")
   return()
 endif()
@@ -33,9 +29,7 @@ endif()
 set(RANKING_CATALOGUE_FILE ${PROJECT_BINARY_DIR}/tool/locale/es/LC_MESSAGES/ranking.mo)
 add_custom_command(OUTPUT ${RANKING_CATALOGUE_FILE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/tool/locale/es/LC_MESSAGES
-  COMMAND ${RANKING_MSGCAT} --use-first -o ${PROJECT_BINARY_DIR}/ranking-es.po
-          ${RANKING_CATALOGUES}
-  COMMAND ${RANKING_MSGFMT} --check -o ${RANKING_CATALOGUE_FILE} ${PROJECT_BINARY_DIR}/ranking-es.po
+  COMMAND ${RANKING_MSGFMT} --check -o ${RANKING_CATALOGUE_FILE} ${RANKING_CATALOGUES}
   DEPENDS ${RANKING_CATALOGUES}
   COMMENT "Compiling the Spanish catalogue"
   VERBATIM)

@@ -2003,7 +2003,9 @@ static void check_file_for_directory(const char* work) {
 /* Spanish when the thread's UI language is; 0 when it cannot be made so. */
 static int ask_for_spanish(void) {
     LANGID spanish = MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN);
-    return SetThreadUILanguage(spanish) == spanish;
+    /* Wine takes the call but keeps the user's language. */
+    return SetThreadUILanguage(spanish) == spanish &&
+           PRIMARYLANGID(GetThreadUILanguage()) == LANG_SPANISH;
 }
 #else
 /* Spanish as a program asks for it: its LC_MESSAGES locale, or LANGUAGE

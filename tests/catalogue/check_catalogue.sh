@@ -8,7 +8,7 @@ set -u
 . "$(dirname "$0")/../shell/helpers.sh"
 
 source_dir=$1
-for program in xgettext msgcat msgmerge msgattrib; do
+for program in xgettext msgmerge msgattrib; do
     command -v "$program" >/dev/null || skip "$program (gettext) is not installed"
 done
 work=$(mktemp -d)
@@ -20,12 +20,7 @@ xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=translated:2 \
     --keyword=say:2 --keyword=to_translate:1 --no-location --omit-header \
     --files-from="$work/files" -o "$work/ranking.pot" || fail "xgettext failed"
 [ -f "$work/ranking.pot" ] || fail "xgettext found no message"
-parts=(po/es.po)
-for part in po/parts/*.po; do
-    [ -f "$part" ] && parts+=("$part")
-done
-msgcat --use-first -o "$work/es.po" "${parts[@]}" || fail "the catalogue does not read"
-msgmerge --quiet --no-fuzzy-matching --no-wrap -o "$work/merged.po" "$work/es.po" \
+msgmerge --quiet --no-fuzzy-matching --no-wrap -o "$work/merged.po" po/es.po \
     "$work/ranking.pot" || fail "msgmerge failed"
 
 untranslated=$(msgattrib --untranslated --no-obsolete --no-wrap "$work/merged.po" |

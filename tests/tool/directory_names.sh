@@ -110,13 +110,13 @@ if $windows; then
     # The same quote on the directories of the commands that write.
     run_tool "merge from a batch file" merge --keep-duplicates "${names[0]}\\\"" "${names[1]}\\\""
     expect 0 "entered Luis 120 at rank 1 of Facil in the standard table" \
-        "merged $(shown "${names[0]}")\\: 1 entry entered"
+        "merged $(shown "${names[0]}")\\: entries entered: 1, pushed out again: 0, below the ten: 0, without room: 0, held by both and left as they were: 0"
     run_tool "remove from a batch file" remove --table standard --category facil --rank 1 \
         "${names[1]}\\\""
     expect 0 "removed Luis 120 at rank 1 of Facil in the standard table; Luis 120 moves up to rank 1"
 
     run_tool "help as /?" "/?"
-    expect 0 "Usage: ranking-tool [OPTIONS] [SUBCOMMAND]"
+    expect 0 "Usage: ranking-tool [OPTIONS] [COMMAND]"
     run_tool "help of show as /?" show "/?"
     expect 0 "Usage: ranking-tool show [OPTIONS] [DIR]"
 fi
