@@ -43,8 +43,8 @@ install(FILES ${ranking_SOURCE_DIR}/README.md ${ranking_SOURCE_DIR}/LICENSE
   ${ranking_SOURCE_DIR}/CHANGELOG.md DESTINATION ${ranking_doc_dir})
 install(DIRECTORY ${ranking_SOURCE_DIR}/examples/game DESTINATION ${ranking_example_dir})
 # The README links to these: an unpacked archive keeps the links working.
-set(ranking_documents development.md editing.md integration.md library.md locking.md
-  ranking.schema.json repair.md windows.md)
+set(ranking_documents development.md editing.md history.md history.schema.json integration.md
+  library.md locking.md page.md ranking.schema.json repair.md translating.md windows.md)
 list(TRANSFORM ranking_documents PREPEND ${ranking_SOURCE_DIR}/docs/)
 install(FILES ${ranking_documents} DESTINATION ${ranking_doc_dir}/docs)
 

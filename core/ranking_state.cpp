@@ -66,3 +66,34 @@ SharedRank shared_rank(const Category& category, int entry) {
                 (entry + 1 < category.entry_count && category.entries[entry + 1].score == score);
     return {first + 1, tied};
 }
+
+void match_entries(const Category& now, const Category* old, int (&was)[kMaxEntries]) {
+    bool taken[kMaxEntries] = {};
+    for (int j = 0; j < now.entry_count; ++j) {
+        const RankEntry& entry = now.entries[j];
+        was[j] = -1;
+        for (int k = 0; old != nullptr && was[j] < 0 && k < old->entry_count; ++k) {
+            if (!taken[k] && old->entries[k].score == entry.score &&
+                std::strcmp(old->entries[k].player, entry.player) == 0)
+                was[j] = k;
+        }
+        if (was[j] >= 0) taken[was[j]] = true;
+    }
+}
+
+void for_each_entry_not_in(const RankingState& now, const RankingState& before,
+                           const std::function<void(TableKind, const Category&, int)>& each) {
+    for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
+        const RankTable& table = table_of(now, kind);
+        const RankTable& other = table_of(before, kind);
+        for (int i = 0; i < table.category_count; ++i) {
+            const Category& category = table.categories[i];
+            int slot = find_category(other, category.name);
+            int was[kMaxEntries];
+            match_entries(category, slot >= 0 ? &other.categories[slot] : nullptr, was);
+            for (int j = 0; j < category.entry_count; ++j) {
+                if (was[j] < 0) each(kind, category, j);
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 constexpr int kMaxCategories = 1024;
 constexpr int kMaxEntries = 10;
@@ -80,3 +81,14 @@ struct SharedRank {
     bool tied;
 };
 SharedRank shared_rank(const Category& category, int entry);
+
+// For each entry of `now`, the index of the entry of `old` (null: none) that
+// it is: the same player, byte for byte, and the same score; each entry of
+// `old` taken once, the first free one first. -1 where there is none.
+void match_entries(const Category& now, const Category* old, int (&was)[kMaxEntries]);
+
+// Calls `each` with every entry of `now` that `before` does not hold (as
+// match_entries finds them, against the category of the same name as a run
+// finds it), in table, category and rank order.
+void for_each_entry_not_in(const RankingState& now, const RankingState& before,
+                           const std::function<void(TableKind, const Category&, int)>& each);

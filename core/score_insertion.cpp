@@ -21,19 +21,18 @@ void set_entry(RankEntry& entry, const GameResult& result) {
 
 }  // namespace
 
-InsertionPlan plan_insertion(const RankingState& state, const GameResult& result) {
-    InsertionPlan plan = {InsertionOutcome::TableFull, table_kind(result), -1, 0, false, {}};
-    const RankTable& table = table_of(state, plan.table);
-    plan.category = find_category(table, result.category);
-    if (plan.category < 0) {
+InsertionPlan plan_insertion_at(const RankTable& table, TableKind kind, int slot,
+                                std::int32_t score) {
+    InsertionPlan plan = {InsertionOutcome::TableFull, kind, slot, 0, false, {}};
+    if (slot < 0) {
         if (table.category_count >= kMaxCategories) return plan;
         plan.outcome = InsertionOutcome::NewCategory;
         plan.category = table.category_count;
         plan.rank = 1;
         return plan;
     }
-    const Category& category = table.categories[plan.category];
-    int place = place_in(category, result.score);
+    const Category& category = table.categories[slot];
+    int place = place_in(category, score);
     if (place == kMaxEntries) {
         plan.outcome = InsertionOutcome::BelowTen;
         return plan;
@@ -43,6 +42,12 @@ InsertionPlan plan_insertion(const RankingState& state, const GameResult& result
     plan.drops = category.entry_count == kMaxEntries;
     if (plan.drops) plan.dropped = category.entries[kMaxEntries - 1];
     return plan;
+}
+
+InsertionPlan plan_insertion(const RankingState& state, const GameResult& result) {
+    TableKind kind = table_kind(result);
+    const RankTable& table = table_of(state, kind);
+    return plan_insertion_at(table, kind, find_category(table, result.category), result.score);
 }
 
 void insert_score(RankingState& state) {

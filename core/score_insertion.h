@@ -29,6 +29,11 @@ struct InsertionPlan {
 // room.
 InsertionPlan plan_insertion(const RankingState& state, const GameResult& result);
 
+// plan_insertion of `score` into `table` (of `kind`) where its category is
+// already found: at `slot`, or -1 for none.
+InsertionPlan plan_insertion_at(const RankTable& table, TableKind kind, int slot,
+                                std::int32_t score);
+
 // Puts the winner and score of `state.result` where plan_insertion says; a table that
 // already holds kMaxCategories categories, or a score below a full top ten,
 // changes nothing. The new category keeps the result's letter case.

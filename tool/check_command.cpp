@@ -45,26 +45,6 @@ std::string line(const char* text) {
     return std::string(text) + "\n";
 }
 
-// The notes of a salvage that are data the next run drops or cuts: the
-// ones whose warnings say so (tool/warnings.cpp).
-bool drops_data(const SalvageNote& note, const std::string& bytes) {
-    switch (note.kind) {
-        case SalvageNoteKind::CountDiffers:
-            return note.value < note.limit;
-        case SalvageNoteKind::TextSkipped: {
-            std::string text = bytes.substr(static_cast<std::size_t>(note.position - 1),
-                                            static_cast<std::size_t>(note.length));
-            return text.find_first_of("~$") != std::string::npos;
-        }
-        case SalvageNoteKind::PastTenth:
-        case SalvageNoteKind::ScoreJunk:
-        case SalvageNoteKind::ScoreClamped:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Whether the next run, loading rkg.s, drops or cuts what it holds: a
 // category past its count, an eleventh entry, what follows a score, a score
 // past 32 bits, text between the fields that looks like a category.
@@ -77,7 +57,7 @@ bool next_run_drops_data(const GameDirectory& game) {
     salvage_ranking(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), *salvaged,
                     *report);
     for (int i = 0; i < report->note_count; ++i) {
-        if (drops_data(report->notes[i], bytes)) return true;
+        if (note_drops_data(report->notes[i], bytes)) return true;
     }
     return false;
 }

@@ -86,33 +86,6 @@ int find_indexed(const Merge& m, TableKind kind, const char* name) {
     return found == index.end() ? -1 : found->second;
 }
 
-// plan_insertion of `entry` into the category at `slot` (-1: none), found
-// through the index instead of by a search of the table.
-InsertionPlan plan_at(const RankTable& table, TableKind kind, int slot, const RankEntry& entry) {
-    InsertionPlan plan = {InsertionOutcome::TableFull, kind, slot, 0, false, {}};
-    if (slot < 0) {
-        if (table.category_count >= kMaxCategories) return plan;
-        plan.outcome = InsertionOutcome::NewCategory;
-        plan.category = table.category_count;
-        plan.rank = 1;
-        return plan;
-    }
-    const Category& category = table.categories[slot];
-    int place = 0;
-    // A new score goes above every equal one, as a run enters it.
-    while (place < category.entry_count && category.entries[place].score > entry.score)
-        ++place;
-    if (place == kMaxEntries) {
-        plan.outcome = InsertionOutcome::BelowTen;
-        return plan;
-    }
-    plan.outcome = InsertionOutcome::Enters;
-    plan.rank = place + 1;
-    plan.drops = category.entry_count == kMaxEntries;
-    if (plan.drops) plan.dropped = category.entries[kMaxEntries - 1];
-    return plan;
-}
-
 // insert_score where `plan` says: the entries from its rank move down one.
 void insert_at(RankTable& table, const InsertionPlan& plan, const char* category_name,
                const RankEntry& entry) {
@@ -159,7 +132,8 @@ void enter_entry(RankingState& state, TableKind kind, const char* category_name,
                  const RankEntry& entry, Merge& m) {
     RankTable& table = table_of(state, kind);
     int t = table_number(kind);
-    InsertionPlan plan = plan_at(table, kind, find_indexed(m, kind, category_name), entry);
+    InsertionPlan plan =
+        plan_insertion_at(table, kind, find_indexed(m, kind, category_name), entry.score);
     Line line = {Fate::Entered,
                  kind,
                  plan.category,

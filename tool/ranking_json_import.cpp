@@ -450,15 +450,12 @@ void log_removed(EditLog& log, const Place& at, const RankEntry& entry, int rank
 // The lines of `now`, a category of the new ranking, against `old`, the one
 // of its name in the old (null when none).
 void log_category(EditLog& log, const Place& at, const Category& now, const Category* old) {
+    int matched[kMaxEntries];
+    match_entries(now, old, matched);
     bool taken[kMaxEntries] = {};
     for (int j = 0; j < now.entry_count; ++j) {
         const RankEntry& entry = now.entries[j];
-        int was = -1;
-        for (int k = 0; old != nullptr && was < 0 && k < old->entry_count; ++k) {
-            if (!taken[k] && old->entries[k].score == entry.score &&
-                std::strcmp(old->entries[k].player, entry.player) == 0)
-                was = k;
-        }
+        int was = matched[j];
         if (was >= 0) taken[was] = true;
         if (was == j) continue;
         std::string rank = std::to_string(j + 1);

@@ -153,36 +153,18 @@ void plan_results(Repair& r) {
 // `now`: `lead` says what became of them.
 void tell_entries_not_in(Repair& r, const RankingState& now, const RankingState& before,
                          const char* lead) {
-    for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
-        const RankTable& table = table_of(now, kind);
-        const RankTable& other = table_of(before, kind);
-        for (int i = 0; i < table.category_count; ++i) {
-            const Category& category = table.categories[i];
-            int slot = find_category(other, category.name);
-            bool taken[kMaxEntries] = {};
-            for (int j = 0; j < category.entry_count; ++j) {
-                const RankEntry& entry = category.entries[j];
-                bool found = false;
-                for (int k = 0; slot >= 0 && !found && k < other.categories[slot].entry_count;
-                     ++k) {
-                    const RankEntry& old = other.categories[slot].entries[k];
-                    found = !taken[k] && old.score == entry.score &&
-                            std::strcmp(old.player, entry.player) == 0;
-                    taken[k] = taken[k] || found;
-                }
-                if (found) continue;
-                std::vector<std::string> v = {name_for_line(entry.player, kPlayerNameSize),
-                                              std::to_string(entry.score), std::to_string(j + 1),
-                                              name_for_line(category.name, kCategoryNameSize)};
-                tell(r, [&](Language l) {
-                    std::string table_words = translated(
-                        l, kind == TableKind::NonStandard ? to_translate("the non-standard table")
-                                                          : to_translate("the standard table"));
-                    return "rkg.s: " + say(l, lead, {v[0], v[1], v[2], v[3], table_words});
-                });
-            }
-        }
-    }
+    for_each_entry_not_in(now, before, [&](TableKind kind, const Category& category, int j) {
+        const RankEntry& entry = category.entries[j];
+        std::vector<std::string> v = {name_for_line(entry.player, kPlayerNameSize),
+                                      std::to_string(entry.score), std::to_string(j + 1),
+                                      name_for_line(category.name, kCategoryNameSize)};
+        tell(r, [&](Language l) {
+            std::string table_words = translated(l, kind == TableKind::NonStandard
+                                                        ? to_translate("the non-standard table")
+                                                        : to_translate("the standard table"));
+            return "rkg.s: " + say(l, lead, {v[0], v[1], v[2], v[3], table_words});
+        });
+    });
 }
 
 // What the results changed, entry by entry, with the ranks they end at.

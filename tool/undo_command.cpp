@@ -22,33 +22,13 @@ struct UndoOptions {
 // score in a category of the same name), one line each, indented.
 std::string entries_not_in(Language language, const RankingState& now, const RankingState& before) {
     std::string lines;
-    for (TableKind kind : {TableKind::Standard, TableKind::NonStandard}) {
-        const RankTable& table = table_of(now, kind);
-        const RankTable& other = table_of(before, kind);
-        for (int i = 0; i < table.category_count; ++i) {
-            const Category& category = table.categories[i];
-            int slot = find_category(other, category.name);
-            bool taken[kMaxEntries] = {};
-            for (int j = 0; j < category.entry_count; ++j) {
-                const RankEntry& entry = category.entries[j];
-                bool found = false;
-                for (int k = 0; slot >= 0 && !found && k < other.categories[slot].entry_count;
-                     ++k) {
-                    const RankEntry& old = other.categories[slot].entries[k];
-                    found = !taken[k] && old.score == entry.score &&
-                            std::strcmp(old.player, entry.player) == 0;
-                    taken[k] = taken[k] || found;
-                }
-                if (found) continue;
-                lines += "  " +
-                         say(language, "{1} at rank {2} of {3} in {4}",
-                             {entry_text(entry), std::to_string(j + 1),
-                              name_for_line(category.name, kCategoryNameSize),
-                              the_table(language, kind)}) +
-                         "\n";
-            }
-        }
-    }
+    for_each_entry_not_in(now, before, [&](TableKind kind, const Category& category, int j) {
+        lines += "  " +
+                 say(language, "{1} at rank {2} of {3} in {4}",
+                     {entry_text(category.entries[j]), std::to_string(j + 1),
+                      name_for_line(category.name, kCategoryNameSize), the_table(language, kind)}) +
+                 "\n";
+    });
     return lines;
 }
 

@@ -173,12 +173,6 @@ std::string fault_reason(Language language, const SalvageNote& note) {
     return translated(language, "it cannot be read");
 }
 
-bool looks_like_data(const std::string& bytes, const SalvageNote& note) {
-    std::string text = bytes.substr(static_cast<std::size_t>(note.position - 1),
-                                    static_cast<std::size_t>(note.length));
-    return text.find('~') != std::string::npos || text.find('$') != std::string::npos;
-}
-
 // The key at the 1-based `position`, up to its "=".
 std::string key_at(const std::string& bytes, std::uint64_t position) {
     std::string text = bytes.substr(static_cast<std::size_t>(position - 1), kLongestKey);
@@ -219,9 +213,9 @@ std::string warning_text(Language language, const SalvageNote& note, const Ranki
     std::string where = "warning: " + at(note);
     switch (note.kind) {
         case SalvageNoteKind::CountDiffers:
-            return note.value < note.limit ? late_categories(language, note, bytes) : "";
+            return note_drops_data(note, bytes) ? late_categories(language, note, bytes) : "";
         case SalvageNoteKind::TextSkipped:
-            if (!looks_like_data(bytes, note)) return "";
+            if (!note_drops_data(note, bytes)) return "";
             return where + say(language,
                                "{1} bytes between the fields look like ranking data, but no "
                                "field reads them: {2}: the next run drops them",
@@ -259,6 +253,29 @@ std::string warning_text(Language language, const SalvageNote& note, const Ranki
     }
     return "";
 }
+
+}  // namespace
+
+bool note_drops_data(const SalvageNote& note, const std::string& bytes) {
+    switch (note.kind) {
+        case SalvageNoteKind::CountDiffers:
+            return note.value < note.limit;
+        case SalvageNoteKind::TextSkipped: {
+            // A "~" or "$" is how a name ends: skipped, they are names lost.
+            std::string text = bytes.substr(static_cast<std::size_t>(note.position - 1),
+                                            static_cast<std::size_t>(note.length));
+            return text.find_first_of("~$") != std::string::npos;
+        }
+        case SalvageNoteKind::PastTenth:
+        case SalvageNoteKind::ScoreJunk:
+        case SalvageNoteKind::ScoreClamped:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
 
 std::string pending_warnings(Language language, const GameDirectory& dir) {
     std::string path = beside_ranking(dir, kPendingSuffix);
@@ -441,7 +458,7 @@ std::string dropped_text(Language language, const SalvageNote& note, const Ranki
         case SalvageNoteKind::TextSkipped: {
             std::string length = number(static_cast<std::int64_t>(note.length));
             std::string text = excerpt(bytes, note.position, note.length);
-            if (looks_like_data(bytes, note))
+            if (note_drops_data(note, bytes))
                 return where + say(language,
                                    "dropped {1} bytes that are no part of a category: {2}, which "
                                    "looks like a category whose key is misspelled",

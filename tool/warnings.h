@@ -20,6 +20,12 @@
 std::string dropped_text(Language language, const SalvageNote& note, const RankingState& salvaged,
                          const std::string& bytes);
 
+// Whether the salvage note `note` of rkg.s (whose bytes are `bytes`) is
+// data the next run drops or cuts: a category past its count, an eleventh
+// entry, what follows a score, a score past 32 bits, text between the fields
+// that looks like ranking data. Its warning says so; check --strict fails.
+bool note_drops_data(const SalvageNote& note, const std::string& bytes);
+
 // The warnings about rkg.s, loaded by the program, and the files beside it:
 // data the next run drops or changes, categories it never reaches, results
 // waiting in rkg.s.pending (the oldest first), and refused files set aside
