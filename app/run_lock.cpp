@@ -114,20 +114,23 @@ bool parse_lock_note(const std::string& text, LockNote& note) {
     return parse_count(fields[1], note.process_id) && parse_count(fields[3], note.since);
 }
 
-std::string lock_holder_words(const LockNote& note, std::int64_t now) {
-    std::string words = note.holder + " (pid " + std::to_string(note.process_id);
-    if (!note.host.empty()) words += " on " + note.host;
+std::string lock_holder_words(Language language, const LockNote& note, std::int64_t now) {
     // Another host's clock may run ahead of this one.
     std::int64_t held = now > note.since ? now - note.since : 0;
-    return words + ") for " + std::to_string(held) + " s";
+    std::vector<std::string> values = {note.holder, std::to_string(note.process_id),
+                                       std::to_string(held), note.host};
+    if (note.host.empty())
+        return say(language, "{1} (pid {2}) for {3} s", {values[0], values[1], values[2]});
+    return say(language, "{1} (pid {2} on {4}) for {3} s",
+               {values[0], values[1], values[2], values[3]});
 }
 
-bool describe_lock_holder(const char* ranking_path, std::string& text) {
-    return describe_lock_holder(system_calls(), ranking_path, wall_seconds, text);
+bool describe_lock_holder(Language language, const char* ranking_path, std::string& text) {
+    return describe_lock_holder(language, system_calls(), ranking_path, wall_seconds, text);
 }
 
-bool describe_lock_holder(const SystemCalls& calls, const char* ranking_path, WallClock clock,
-                          std::string& text) {
+bool describe_lock_holder(Language language, const SystemCalls& calls, const char* ranking_path,
+                          WallClock clock, std::string& text) {
     text.clear();
     // No lock file, no holder: every holder made it first. A reader must
     // not make it either.
@@ -143,8 +146,9 @@ bool describe_lock_holder(const SystemCalls& calls, const char* ranking_path, Wa
         char bytes[kLockNoteCapacity];
         std::size_t got = file_lock_read_note(lock, bytes, sizeof bytes);
         LockNote note;
-        text = parse_lock_note(std::string(bytes, got), note) ? lock_holder_words(note, clock())
-                                                              : "another process";
+        text = parse_lock_note(std::string(bytes, got), note)
+                   ? lock_holder_words(language, note, clock())
+                   : std::string(translated(language, "another process"));
     }
     file_lock_close(lock);
     return held;

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_lock.h"
+#include "platform/message_catalog.h"
 
 // The holder may itself be waiting up to four seconds for its result file.
 constexpr std::int64_t kLockWaitMilliseconds = 30000;
@@ -66,9 +67,10 @@ bool parse_lock_note(const std::string& text, LockNote& note);
 // could not write its lock file). A note in a lock that nobody holds was
 // left by a holder that ended: it is never believed, and `text` is empty.
 // False too when the lock does not open; nothing is written either way.
-bool describe_lock_holder(const char* ranking_path, std::string& text);
-bool describe_lock_holder(const SystemCalls& calls, const char* ranking_path, WallClock clock,
-                          std::string& text);
+// In `language`.
+bool describe_lock_holder(Language language, const char* ranking_path, std::string& text);
+bool describe_lock_holder(Language language, const SystemCalls& calls, const char* ranking_path,
+                          WallClock clock, std::string& text);
 
-// "ranking (pid 4242 on PC-07) for 12 s" for `note` at `now`.
-std::string lock_holder_words(const LockNote& note, std::int64_t now);
+// "ranking (pid 4242 on PC-07) for 12 s" for `note` at `now`, in `language`.
+std::string lock_holder_words(Language language, const LockNote& note, std::int64_t now);

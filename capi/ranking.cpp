@@ -137,9 +137,9 @@ int load_failed(ranking& handle, const LoadRefusal& refusal, const RankingState&
 int busy(ranking& handle) {
     std::string path = ranking_path(handle);
     std::string holder;
-    bool held = describe_lock_holder(path.c_str(), holder);
-    std::string wait = std::to_string(handle.lock_wait);
     Language language = process_language();
+    bool held = describe_lock_holder(language, path.c_str(), holder);
+    std::string wait = std::to_string(handle.lock_wait);
     std::string words =
         held ? say(language,
                    "its lock rkg.s.lock was held by another run for the whole wait ({1} ms): {2}; "

@@ -157,7 +157,7 @@ int run_check(const std::any& options, ToolOutput& output) {
     GameDirectory game = game_directory(o.dir);
     output.out += program_files_note(language, game.name);
     std::string holder;
-    if (describe_lock_holder(game_file_path(game, GameFile::Ranking).c_str(), holder))
+    if (describe_lock_holder(language, game_file_path(game, GameFile::Ranking).c_str(), holder))
         output.out += say(language, "rkg.s is being written by {1}", {holder}) + "\n";
     auto state = new_ranking_state();
     std::string report;

@@ -707,7 +707,12 @@ std::string history_warnings(Language language, const GameDirectory& dir) {
 // a user-space file system, may not pass it on to other machines.
 std::string file_system_text(Language language, const FileSystemDescription& type,
                              const char* where) {
-    std::string named = type.name.empty() ? std::string() : " (" + type.name + ")";
+    // Windows names a mapped drive "network drive Z:": the words are ours.
+    const std::string drive = "network drive";
+    std::string name = type.name;
+    if (name.compare(0, drive.size(), drive) == 0)
+        name = translated(language, "network drive") + name.substr(drive.size());
+    std::string named = name.empty() ? std::string() : " (" + name + ")";
     std::string place = std::strcmp(where, "the game directory") == 0
                             ? std::string(translated(language, "the game directory"))
                             : std::string(where);

@@ -132,7 +132,8 @@ class LockHolderTest : public ::testing::Test {
     }
     // describe_lock_holder at the wall time g_wall.
     bool describe(std::string& text) {
-        return describe_lock_holder(system_calls(), name.c_str(), test_wall, text);
+        return describe_lock_holder(Language::English, system_calls(), name.c_str(), test_wall,
+                                    text);
     }
     std::string name;
     std::string lock_name;
@@ -191,7 +192,7 @@ TEST(LockNote, OnlyAWholeLineIsRead) {
         LockNote note;
         ASSERT_EQ(parse_lock_note(c.text, note), c.read);
         if (c.read) {
-            EXPECT_EQ(lock_holder_words(note, 112), c.words);
+            EXPECT_EQ(lock_holder_words(Language::English, note, 112), c.words);
         }
     }
 }
@@ -207,7 +208,7 @@ TEST_F(LockHolderTest, HolderIsNamedWhileItHolds) {
     g_wall = note.since + 12;
     std::string text;
     EXPECT_TRUE(describe(text));
-    EXPECT_EQ(text, lock_holder_words(note, note.since + 12));
+    EXPECT_EQ(text, lock_holder_words(Language::English, note, note.since + 12));
     EXPECT_NE(text.find("ranking-tool repair (pid "), std::string::npos) << text;
     EXPECT_NE(text.find(") for 12 s"), std::string::npos) << text;
 }
