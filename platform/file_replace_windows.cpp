@@ -233,6 +233,24 @@ struct Save {
     FileLock* lock;  // null when no lock is held
 };
 
+// The longest pause between two tries of the move: about a second in all.
+constexpr DWORD kLongestMovePause = 512;
+
+// A reader outside the lock (the game showing its table, a tool's show, a
+// library's open) holds the file open for a moment, and while it does no
+// move can replace it: the save waits for it a little before it gives up.
+bool move_over(const SystemCalls& calls, const wchar_t* from, const wchar_t* to) {
+    for (DWORD pause = 1;; pause *= 2) {
+        if (calls.move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+            return true;
+        DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            pause > kLongestMovePause)
+            return false;
+        Sleep(pause);
+    }
+}
+
 // Writes, flushes and moves the temporary file over the file while its
 // handle, and so its lock, is still open; it is deleted on any failure.
 bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* temporary) {
@@ -242,8 +260,7 @@ bool move_through_temporary(const Save& save, HANDLE file, const wchar_t* tempor
     // it was locked was saved by someone outside the lock (a native process
     // under Wine): moving over it would lose that save.
     if (ok && save.lock != nullptr) ok = file_lock_ready_to_move(*save.lock);
-    ok = ok && save.calls.move_file(temporary, save.path,
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    ok = ok && move_over(save.calls, temporary, save.path);
     if (!ok) (void)delete_through(save.calls, file);
     save.calls.close_handle(file);
     return ok;

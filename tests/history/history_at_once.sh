@@ -52,7 +52,7 @@ start_waiting() {
     shift
     (
         while [ ! -e "$work/go" ]; do sleep 0.001; done
-        cd "$game" && "${emulator[@]}" "$@" </dev/null >/dev/null 2>>"$work/stderr"
+        cd "$game" && "${emulator[@]}" "$@" </dev/null >"$work/out.$name" 2>>"$work/stderr"
         echo $? >"$work/status.$name"
     ) &
 }
@@ -66,8 +66,23 @@ exited() {
     echo "$count"
 }
 
+# For a run that did not exit 0: its status and where its trace stopped,
+# and what the game directory holds.
+tell_failed_runs() {
+    local file name
+    for file in "$work"/status.run.*; do
+        [ "$(cat "$file")" = 0 ] && continue
+        name=${file#"$work/status."}
+        echo "  $name exited $(cat "$file"); the end of its trace:"
+        tail -c 300 "$work/out.$name" | sed 's/^/    /'
+        echo
+    done
+    ls -la "$game" | sed 's/^/  /'
+    [ -f "$game/rkg.s.pending" ] && sed 's/^/  pending: /' "$game/rkg.s.pending"
+}
+
 round() {
-    rm -rf "$game" "$work/go" "$work"/status.*
+    rm -rf "$game" "$work/go" "$work"/status.* "$work"/out.*
     mkdir -p "$game/data"
     printf 'NUMCATESTR=2&REST0=Facil$Luis~120&REST1=Nivel 1$Eva~300&NUMCATDESR=1&RDES0=Dificil$Eva~-5&ZZ=dfg' \
         >"$game/rkg.s"
@@ -90,7 +105,10 @@ round() {
     for k in $(seq "$removals"); do start_waiting "remove.$k" "$tool" remove --player Nobody; done
     touch "$work/go"
     wait
-    [ "$(exited run 0)" -eq "$runs" ] || fail "round $1: $(exited run 0) of $runs runs exited 0"
+    [ "$(exited run 0)" -eq "$runs" ] || {
+        fail "round $1: $(exited run 0) of $runs runs exited 0"
+        tell_failed_runs
+    }
     [ "$(exited record 0)" -eq "$records" ] ||
         fail "round $1: $(exited record 0) of $records records exited 0"
     local renamed
