@@ -16,6 +16,12 @@ constexpr std::size_t kLargestRankingCapacity = 1200 * 1024;
 // `capacity` is too small.
 std::size_t format_largest_ranking(char* out, std::size_t capacity);
 
+// Writes another ranking of the same size and the same category names, in
+// the reverse order, whose entries are all others and whose scores fall
+// between the largest's: merged into it, each category keeps five of each.
+// Returns its length, or 0 when `capacity` is too small.
+std::size_t format_other_largest_ranking(char* out, std::size_t capacity);
+
 // Writes a result file whose winner (39 bytes) enters the last category of
 // the standard table, at the top. Returns its length, or 0 when it does not
 // fit.

@@ -1,6 +1,7 @@
 // Writes the input files of the whole-process benchmark.
 //
 //   make_bench_inputs ranking FILE       the largest ranking file
+//   make_bench_inputs other FILE         another as large, to merge into it
 //   make_bench_inputs result FILE        a result entering its last standard category
 //   make_bench_inputs big-result FILE    the same keys at the very end of 64 MiB
 #include <cstdio>
@@ -48,7 +49,7 @@ bool write_big_result(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_bench_inputs ranking|result|big-result FILE\n");
+        std::fprintf(stderr, "usage: make_bench_inputs ranking|other|result|big-result FILE\n");
         return 2;
     }
     const char* what = argv[1];
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     bool ok = false;
     if (std::strcmp(what, "ranking") == 0) {
         std::size_t n = format_largest_ranking(g_text, sizeof g_text);
+        ok = n > 0 && write_file(path, g_text, n);
+    } else if (std::strcmp(what, "other") == 0) {
+        std::size_t n = format_other_largest_ranking(g_text, sizeof g_text);
         ok = n > 0 && write_file(path, g_text, n);
     } else if (std::strcmp(what, "result") == 0) {
         std::size_t n = format_result_for_largest(g_text, kResultCapacity);

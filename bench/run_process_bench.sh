@@ -14,19 +14,18 @@
 #     game;
 #   - instructions per input byte (callgrind), raw and less an empty program;
 #   - the instructions of the library's own load of the same file
-#     (load_ranking_untraced, no trace; callgrind, counted inside the call),
-#     and of the calls ranking_open and ranking_record on it;
+#     (load_ranking_untraced, no trace; callgrind, counted inside the call);
 #   - peak memory (max RSS), beside the empty program, and again with a
 #     64 MiB data/dump.s whose keys stand at its very end;
-#   - the median wall time of `ranking-tool show --json` on the same file;
 #   - with a zero-filled data/dump.s (sparse), what a crash can leave behind:
 #     the median wall time of three runs on 2 GiB, the trace sent nowhere,
 #     and the instructions per byte of it (callgrind, on 16 MiB, less the run
 #     with an empty data/dump.s).
-# Exits 0 when every target is met, 3 when one is missed, 1 on an error.
-# The four figures of the targets are the two counts of instructions per
-# byte and the two wall-time ratios. Needs hyperfine, valgrind, GNU time,
-# python3 and truncate (Debian: hyperfine valgrind time python3 coreutils).
+# Then bench/run_tool_bench.sh, in the same build folder, prints the figures
+# of ranking-tool and of the library's calls.
+# Exits 0 when every target of both is met, 3 when one is missed, 1 on an
+# error. Needs hyperfine, valgrind, GNU time, python3 and truncate (Debian:
+# hyperfine valgrind time python3 coreutils).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,7 +50,6 @@ echo "building the bench preset in $bin..."
 ranking=$bin/ranking
 empty=$bin/bench/empty_program
 load_untraced=$bin/bench/load_untraced
-library_calls=$bin/bench/library_calls
 make_inputs=$bin/bench/make_bench_inputs
 floor_program=$bin/bench/process_floor
 time_pairs=$bin/bench/time_pairs
@@ -136,17 +134,11 @@ EOF_PY
 read -r wall floor ratio low high < <(wall_figures "$work/pairs.largest")
 read -r ex_wall ex_floor ex_ratio ex_low ex_high < <(wall_figures "$work/pairs.example")
 
-# --- ranking-tool show --json ------------------------------------------------------
-restore "$game"
-(cd "$game" && hyperfine --style basic --warmup 2 --runs "$runs" --export-json "$work/tool.json" \
-    -n tool "'$bin/tool/ranking-tool' show --json > '$work/tool.out'" >>"$work/hyperfine.log" 2>&1)
+# --- zero-filled data/dump.s ------------------------------------------------------
 median_ms() {
     python3 -c 'import json, statistics, sys
 print("%.3f" % (statistics.median(json.load(open(sys.argv[1]))["results"][0]["times"]) * 1000))' "$1"
 }
-tool_ms=$(median_ms "$work/tool.json")
-
-# --- zero-filled data/dump.s ------------------------------------------------------
 # Three runs: each one scans 2 GiB. The file is refused (exit -1), and the
 # trace of some 12 GiB goes nowhere.
 (cd "$zeros" && hyperfine --style basic --runs 3 --ignore-failure --export-json "$work/zeros.json" \
@@ -167,13 +159,6 @@ ir_zeros=$(cd "$zeros_small" && total_ir "$work/callgrind.zeros" "$ranking")
 ir_no_result=$(cd "$no_result" && total_ir "$work/callgrind.no-result" "$ranking")
 ir_load=$(total_ir "$work/callgrind.load" --toggle-collect='load_ranking_untraced*' \
     "$load_untraced" "$input")
-library_game=$work/library-game
-mkdir -p "$library_game"
-restore "$library_game"
-ir_open=$(total_ir "$work/callgrind.open" --toggle-collect=ranking_open \
-    "$library_calls" open "$library_game")
-ir_record=$(total_ir "$work/callgrind.record" --toggle-collect=ranking_record \
-    "$library_calls" record "$library_game")
 
 # --- peak memory -----------------------------------------------------------------
 # Address space randomization moves the peak by a few hundred KiB from run to
@@ -198,14 +183,14 @@ rss_empty=$(max_rss_kib "$game" /dev/null "$empty")
 rss_big=$(max_rss_kib "$big" /dev/null "$ranking")
 
 # --- report --------------------------------------------------------------------
+process_status=0
 awk -v wall="$wall" -v floor="$floor" -v ratio="$ratio" -v low="$low" -v high="$high" \
     -v ex_wall="$ex_wall" -v ex_floor="$ex_floor" -v ex_ratio="$ex_ratio" -v ex_low="$ex_low" \
     -v ex_high="$ex_high" -v ir="$ir" -v ir_empty="$ir_empty" -v bytes="$input_bytes" \
-    -v tool_ms="$tool_ms" -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
+    -v rss="$rss" -v rss_empty="$rss_empty" -v rss_big="$rss_big" \
     -v zeros_ms="$zeros_ms" -v zero_bytes="$zero_bytes" -v ir_zeros="$ir_zeros" \
     -v ir_no_result="$ir_no_result" -v zero_small_bytes="$zero_small_bytes" -v runs="$runs" \
-    -v ir_load="$ir_load" -v ranking_bytes="$ranking_bytes" -v ir_open="$ir_open" \
-    -v ir_record="$ir_record" '
+    -v ir_load="$ir_load" -v ranking_bytes="$ranking_bytes" '
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
 BEGIN {
     per_byte = ir / bytes
@@ -217,7 +202,6 @@ BEGIN {
     printf "  example game            %8.3f ms, floor %8.3f ms   ratio %.2f   (target <= 1.15: %s)\n",
            ex_wall, ex_floor, ex_ratio, verdict(ex_ratio <= 1.15)
     printf "                          pairs from %.2f to %.2f\n", ex_low, ex_high
-    printf "  ranking-tool show --json %7.3f ms   (target < 100: %s)\n", tool_ms, verdict(tool_ms < 100)
     printf "\ninstructions (callgrind, whole process)\n"
     printf "  ranking                 %12d Ir   %6.2f per input byte   (target <= 12: %s)\n",
            ir, per_byte, verdict(per_byte <= 12)
@@ -225,10 +209,6 @@ BEGIN {
     printf "  net of the empty one    %12d Ir   %6.2f per input byte\n", ir - ir_empty, net_per_byte
     printf "  library load, untraced  %12d Ir   %6.2f per rkg.s byte   (load_ranking_untraced alone)\n",
            ir_load, ir_load / ranking_bytes
-    # In 1.1.0 ranking_open formatted the whole trace and threw it away: 15.46 M.
-    printf "  ranking_open            %12d Ir   (target <= 5150000, a third of 1.1.0: %s)\n",
-           ir_open, verdict(ir_open <= 5150000)
-    printf "  ranking_record          %12d Ir   (1.1.0: 19518392)\n", ir_record
     printf "\npeak memory (max RSS)\n"
     printf "  ranking                 %8d KiB   +%d KiB over the empty program   (target <= 4096: %s)\n",
            rss, rss - rss_empty, verdict(rss - rss_empty <= 4096)
@@ -242,6 +222,17 @@ BEGIN {
     printf "  %d GiB wall time        %8.3f s   (median of 3 runs)\n", zero_bytes / 2^30, zeros_ms / 1000
     printf "  instructions            %6.2f per zero byte (%d MiB, less an empty data/dump.s)   (target <= 6: %s)\n",
            zero_per_byte, zero_small_bytes / 2^20, verdict(zero_per_byte <= 6)
-    printf "\ntargets: %s\n", missed ? "some MISSED" : "all met"
+    printf "\nprocess targets: %s\n", missed ? "some MISSED" : "all met"
     exit missed ? 3 : 0
-}'
+}' || process_status=$?
+
+tool_status=0
+RUNS=$runs bash "$here/run_tool_bench.sh" "$bin" || tool_status=$?
+for status in "$process_status" "$tool_status"; do
+    if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then exit 1; fi
+done
+if [ "$process_status" -eq 3 ] || [ "$tool_status" -eq 3 ]; then
+    echo "targets: some MISSED"
+    exit 3
+fi
+echo "targets: all met"
