@@ -156,21 +156,38 @@ inline void text_put_plain(TextWriter& writer, const char* bytes, std::size_t si
 // Appends the bytes of a NUL-terminated string, in text mode.
 void text_put_string(TextWriter& writer, const char* text);
 
+#ifdef RANKING_TEXT_SSE2
+// Bit i set when byte i of the 16 at `bytes` is a NUL or an LF.
+inline unsigned nul_or_lf_marks(const char* bytes) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i stops =
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()),
+                     _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(kLineFeed))));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
 // The length of the NUL-terminated string in a field of `size` bytes, or
 // `size` when the string holds an LF; the NUL must lie within the field.
 // With SSE2, 16 bytes at a time are tested for both in one pass, where
 // strlen and then memchr take two; the last block may overlap the one before,
-// whose bytes are then known to hold neither.
+// whose bytes are then known to hold neither. A field of 16 to 48 bytes, as
+// a ranking's are, takes at most three blocks and no loop: their marks go
+// into one word, where overlapping blocks mark the same bytes alike.
 inline std::size_t field_length_without_lf(const char* field, std::size_t size) {
 #ifdef RANKING_TEXT_SSE2
     constexpr std::size_t kBlock = 16;
+    if (size >= kBlock && size <= 3 * kBlock) {
+        std::uint64_t marks =
+            nul_or_lf_marks(field) | std::uint64_t{nul_or_lf_marks(field + size - kBlock)}
+                                         << (size - kBlock);
+        if (size > 2 * kBlock) marks |= std::uint64_t{nul_or_lf_marks(field + kBlock)} << kBlock;
+        auto first = static_cast<std::size_t>(__builtin_ctzll(marks | std::uint64_t{1} << size));
+        return first < size && field[first] == '\0' ? first : size;
+    }
     if (size >= kBlock) {
-        const __m128i line_feeds = _mm_set1_epi8(static_cast<char>(kLineFeed));
         for (std::size_t at = 0;; at = std::min(at + kBlock, size - kBlock)) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
-            __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                         _mm_cmpeq_epi8(bytes, line_feeds));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            unsigned mask = nul_or_lf_marks(field + at);
             if (mask != 0) {
                 std::size_t first = at + static_cast<std::size_t>(__builtin_ctz(mask));
                 return field[first] == '\0' ? first : size;
@@ -181,6 +198,18 @@ inline std::size_t field_length_without_lf(const char* field, std::size_t size) 
 #endif
     std::size_t length = std::strlen(field);
     return std::memchr(field, kLineFeed, length) != nullptr ? size : length;
+}
+
+// Copies the NUL-terminated string held in a field of `size` bytes to `at`,
+// where `size` bytes may be written, in one copy of the field's width (the
+// bytes past the NUL are of no account), and returns the string's end; null
+// when the string holds an LF, which text mode turns into CR LF. The NUL
+// must lie within the field.
+inline unsigned char* put_field_at(unsigned char* at, const char* field, std::size_t size) {
+    std::size_t length = field_length_without_lf(field, size);
+    if (length == size) return nullptr;
+    std::memcpy(at, field, size);
+    return at + length;
 }
 
 // Appends the NUL-terminated string held in a field of `size` bytes, in text
@@ -194,11 +223,10 @@ inline void text_put_field(TextWriter& writer, const char* field, std::size_t si
         text_put_string(writer, field);
         return;
     }
-    std::size_t length = field_length_without_lf(field, size);
-    if (length == size) {
+    unsigned char* end = put_field_at(writer.data + writer.length, field, size);
+    if (end == nullptr) {
         text_put_string(writer, field);
         return;
     }
-    std::memcpy(writer.data + writer.length, field, size);
-    writer.length += length;
+    writer.length = static_cast<std::size_t>(end - writer.data);
 }

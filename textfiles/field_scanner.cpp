@@ -37,14 +37,16 @@ void keep(ValueSink& sink, unsigned char c) {
     if (c == '\0' || c == kLineFeed) sink.plain = false;
 }
 
-// "PARSER: value" and a line end. A plain value that fits goes in one piece;
-// otherwise text_put_string stops at its NUL, turns its LF into CR LF and
-// flushes or drops where the buffer fills.
-void trace_value(TextWriter& out, const ValueSink& sink) {
-    std::size_t size = kValueHeadSize + sink.length + 2;
-    if (!sink.plain || out.capacity - out.length < size) {
+// "PARSER: value" and a line end for the `length` bytes of `value`, NUL
+// after them. A plain value (surely no NUL and no LF) that fits goes in one
+// piece; otherwise text_put_string stops at its NUL, turns its LF into CR LF
+// and flushes or drops where the buffer fills.
+[[gnu::always_inline]] inline void trace_value(TextWriter& out, const char* value,
+                                               std::size_t length, bool plain) {
+    std::size_t size = kValueHeadSize + length + 2;
+    if (!plain || out.capacity - out.length < size) {
         text_put_string(out, kValueHead);
-        text_put_string(out, sink.data);
+        text_put_string(out, value);
         text_put(out, kLineFeed);
         return;
     }
@@ -52,7 +54,7 @@ void trace_value(TextWriter& out, const ValueSink& sink) {
     std::memcpy(at, kValueHead, kValueHeadSize);
     // A value is short: moves of a fixed size cost less than a call.
     copy_short(reinterpret_cast<char*>(at + kValueHeadSize),
-               reinterpret_cast<const unsigned char*>(sink.data), sink.length);
+               reinterpret_cast<const unsigned char*>(value), length);
     at[size - 2] = kCarriageReturn;
     at[size - 1] = kLineFeed;
     out.length += size;
@@ -60,7 +62,9 @@ void trace_value(TextWriter& out, const ValueSink& sink) {
 
 // keep for each of the `count` bytes at `bytes`, in one copy. `controls`
 // says that a byte below 0x1B, a NUL or an LF perhaps, may be among them.
-void keep_all(ValueSink& sink, const unsigned char* bytes, std::size_t count, bool controls) {
+// Always inline: with the count known to be small, its copy is a few moves.
+[[gnu::always_inline]] inline void keep_all(ValueSink& sink, const unsigned char* bytes,
+                                            std::size_t count, bool controls) {
     if (controls) sink.plain = false;
     sink.seen += count;
     std::size_t room_left = sink.room - sink.length;
@@ -98,10 +102,10 @@ struct Scan {
 // A scan with an empty key starts in Prefix, any other in Seeking. The runs
 // below (run_seeking, run_text_value; textfiles/trace_runs.h) take whole
 // stretches of the Seeking and Text-mode Value rows at once, a Text value's
-// first byte included, traced or not, and an untraced scan may take a whole
-// field at once (skim_keyed_field; skim_whole_name in the header): all must
-// agree with this table; the scanner's fuzz target and its unit tests check
-// that they do.
+// first byte included, traced or not, and a scan may take a whole field at
+// once (take_whole_name_traced and take_keyed_field traced, skim_keyed_field and
+// skim_whole_name in the header untraced): all must agree with this table;
+// the scanner's fuzz target and its unit tests check that they do.
 inline ScanState step(Scan& scan, unsigned char c) {
     switch (scan.state) {
         case ScanState::Seeking:
@@ -214,41 +218,70 @@ std::size_t scan_chunk(TextReader& stream, TextWriter& out, Scan& scan) {
     return taken;
 }
 
-// A keyless Text field ended by a byte, with no byte given back: a name. Its
-// plain run stops at every byte below 0x1B, so a terminator there is left to
-// scan_chunk: a CR never reaches the scan, and 0x1A ends the stream.
-bool may_take_whole_name(const TextReader& stream, const Scan& scan) {
-    return scan.mode == ScanMode::Text && scan.key[0] == 0 && scan.terminator == scan.value_end &&
-           scan.value_end > kEndOfFileMark && stream.pushed_back == kEndOfStream;
-}
-
-// Most fields of the ranking file are names: keyless Text fields whose
-// value, at least one byte and none below 0x1B, and terminator all stand in
-// the current chunk. Such a field is taken here whole, in one plain run and
-// one record: step() gives each value byte a Value record and the terminator
-// a Done one (the first byte is kept even if it is the terminator, hence "at
-// least one"). False, with nothing taken, for any other field; scan_chunk
-// does the rest. The plain run costs a name less than one that takes control
-// bytes.
-bool take_whole_name(TextReader& stream, TextWriter& out, Scan& scan) {
-    if (!may_take_whole_name(stream, scan)) return false;
-    Span span = chunk_span(stream, out);
-    take_plain_run(span, ScanState::Value, scan.value_end);
-    if (span.next == stream.next || span.next == span.stop || *span.next != scan.value_end)
-        return false;
-    span.record = put_record(span.record, ScanState::Done, scan.value_end);
-    keep_all(scan.sink, stream.next, static_cast<std::size_t>(span.next - stream.next), false);
-    scan.value_start = offset_of(stream, stream.next);
-    scan.state = ScanState::Done;
-    stream.next = span.next + 1;
-    out.length = static_cast<std::size_t>(span.record - out.data);
-    return true;
-}
-
 // True when `c` ends a value that has begun: the terminator, or in Numeric
 // mode any byte that is no letter or digit.
 bool ends_value(const FieldPattern& pattern, unsigned char c) {
     return (pattern.mode == ScanMode::Numeric && !is_ascii_alnum(c)) || c == pattern.terminator;
+}
+
+// Where the key of `pattern` ends when it stands whole at `at`, before
+// `stop`, with no CR or 0x1A in it; null otherwise.
+const unsigned char* key_end_at(const unsigned char* at, const unsigned char* stop,
+                                const FieldPattern& pattern) {
+    for (const auto* key = reinterpret_cast<const unsigned char*>(pattern.key); *key != 0;
+         ++key, ++at) {
+        if (at == stop || *at != *key || is_text_mode_special(*at)) return nullptr;
+    }
+    return at;
+}
+
+// Where the value that starts at `first` ends, at the byte that ends it,
+// when that byte stands before `stop` and no CR or 0x1A comes first; null
+// otherwise. The value's first byte is taken whatever it is.
+const unsigned char* value_end_at(const unsigned char* first, const unsigned char* stop,
+                                  const FieldPattern& pattern) {
+    if (first == stop || is_text_mode_special(*first)) return nullptr;
+    const unsigned char* at = first + 1;
+    for (; at != stop && !is_text_mode_special(*at) && !ends_value(pattern, *at); ++at) {
+    }
+    return at == stop || is_text_mode_special(*at) ? nullptr : at;
+}
+
+// A field with a key, the key standing just where the stream is and the
+// field whole in the span (the ranking file's counts and indexes): its
+// records straight from the table of step(), (1,k) for the key's bytes,
+// (2,v) for the value's and (4,e) for the byte that ends it, with none of
+// the state machine's tests. False, with nothing taken, for any other field;
+// the scan does the rest.
+bool take_keyed_field(TextReader& stream, TextWriter& out, Scan& scan,
+                      const FieldPattern& pattern) {
+    if (pattern.key[0] == '\0' || stream.pushed_back != kEndOfStream) return false;
+    Span span = chunk_span(stream, out);
+    // The records go in as the bytes are looked at: the trace's room holds
+    // them, and they count only once the field is found whole.
+    unsigned char* record = span.record;
+    const unsigned char* at = span.next;
+    for (const auto* key = reinterpret_cast<const unsigned char*>(pattern.key); *key != 0;
+         ++key, ++at) {
+        if (at == span.stop || *at != *key || is_text_mode_special(*at)) return false;
+        record = put_record(record, ScanState::Prefix, *at);
+    }
+    const unsigned char* first = at;
+    if (at == span.stop || is_text_mode_special(*at)) return false;
+    bool controls = false;
+    do {
+        if (*at <= kEndOfFileMark) controls = true;
+        record = put_record(record, ScanState::Value, *at);
+        ++at;
+    } while (at != span.stop && !is_text_mode_special(*at) && !ends_value(pattern, *at));
+    if (at == span.stop || is_text_mode_special(*at)) return false;
+    record = put_record(record, ScanState::Done, *at);
+    keep_all(scan.sink, first, static_cast<std::size_t>(at - first), controls);
+    scan.value_start = offset_of(stream, first);
+    scan.state = ScanState::Done;
+    stream.next = at + 1;
+    out.length = static_cast<std::size_t>(record - out.data);
+    return true;
 }
 
 // scan_field_untraced for a field whose key stands just where the stream
@@ -261,17 +294,10 @@ bool ends_value(const FieldPattern& pattern, unsigned char c) {
 bool skim_keyed_field(TextReader& stream, const FieldPattern& pattern, char* value,
                       std::size_t capacity, FieldSpan* span) {
     if (stream.pushed_back != kEndOfStream) return false;
-    const unsigned char* const end = stream.end;
-    const unsigned char* at = stream.next;
-    for (const auto* key = reinterpret_cast<const unsigned char*>(pattern.key); *key != 0;
-         ++key, ++at) {
-        if (at == end || *at != *key || is_text_mode_special(*at)) return false;
-    }
-    const unsigned char* first = at;
-    if (at == end || is_text_mode_special(*at)) return false;
-    for (++at; at != end && !is_text_mode_special(*at) && !ends_value(pattern, *at); ++at) {
-    }
-    if (at == end || is_text_mode_special(*at)) return false;
+    const unsigned char* first = key_end_at(stream.next, stream.end, pattern);
+    if (first == nullptr) return false;
+    const unsigned char* at = value_end_at(first, stream.end, pattern);
+    if (at == nullptr) return false;
     auto length = static_cast<std::size_t>(at - first);
     std::size_t kept = length < capacity - 1 ? length : capacity - 1;
     copy_short(value, first, kept);
@@ -389,13 +415,48 @@ bool scan_field(TextReader& stream, const FieldPattern& pattern, char* value, st
 
 bool scan_field_traced(TextReader& stream, const FieldPattern& pattern, char* value,
                        std::size_t capacity, TextWriter& trace, FieldSpan* span) {
+    if (is_plain_name_pattern(pattern) &&
+        take_whole_name_traced(stream, static_cast<unsigned char>(pattern.terminator), value,
+                               capacity, trace, span))
+        return true;
+    return scan_field_traced_slowly(stream, pattern, value, capacity, trace, span);
+}
+
+// With no Scan to set up: one plain run, one record and the value's line.
+// step() gives each value byte a Value record and the terminator a Done one
+// (the first byte is kept even if it is the terminator, hence "at least
+// one"). The plain run costs a name less than one that takes control bytes.
+bool take_whole_name_traced(TextReader& stream, unsigned char terminator, char* value,
+                            std::size_t capacity, TextWriter& out, FieldSpan* span) {
+    if (stream.pushed_back != kEndOfStream) return false;
+    Span run = chunk_span(stream, out);
+    const unsigned char* first = run.next;
+    take_plain_run(run, ScanState::Value, terminator);
+    if (run.next == first || run.next == run.stop || *run.next != terminator) return false;
+    run.record = put_record(run.record, ScanState::Done, terminator);
+    out.length = static_cast<std::size_t>(run.record - out.data);
+    auto length = static_cast<std::size_t>(run.next - first);
+    std::size_t kept = length < capacity - 1 ? length : capacity - 1;
+    copy_short(value, first, kept);
+    value[kept] = '\0';
+    if (span != nullptr) *span = {offset_of(stream, first), length};
+    stream.next = run.next + 1;
+    trace_value(out, value, kept, true);
+    return true;
+}
+
+// A keyed field at once where it can be, else through the chunk in
+// scan_chunk and through scan_one for what text mode does not deliver as it
+// is.
+bool scan_field_traced_slowly(TextReader& stream, const FieldPattern& pattern, char* value,
+                              std::size_t capacity, TextWriter& trace, FieldSpan* span) {
     Scan scan = start_scan(pattern, value, capacity);
-    bool whole = take_whole_name(stream, trace, scan);
+    bool whole = take_keyed_field(stream, trace, scan, pattern);
     while (!whole && scan.state != ScanState::Done) {
         if (scan_chunk(stream, trace, scan) == 0 && !scan_one(stream, trace, scan)) break;
     }
     value[scan.sink.length] = '\0';
-    trace_value(trace, scan.sink);
+    trace_value(trace, scan.sink.data, scan.sink.length, scan.sink.plain);
     return finish_scan(scan, span);
 }
 

@@ -53,12 +53,33 @@ bool read_int_field(TextReader& stream, const FieldPattern& pattern, std::int32_
 // read_int_field for a number no one reads: the same trace, result and stop.
 bool skip_int_field(TextReader& stream, const FieldPattern& pattern, TextWriter& trace);
 
+// A name whose plain run may end at its terminator, one above 0x1A: the
+// run stops at every byte below 0x1B.
+constexpr bool is_plain_name_pattern(const FieldPattern& pattern);
+
+// scan_field_traced for a name of a plain name pattern ended by
+// `terminator`, whose value, at least one byte and none below 0x1B, and
+// terminator all stand in the current chunk, with room in the trace for
+// their records, and no byte given back: the value, its span, the trace and
+// the stream just after the terminator, as the state machine leaves them.
+// False, with nothing taken, for any other field.
+bool take_whole_name_traced(TextReader& stream, unsigned char terminator, char* value,
+                            std::size_t capacity, TextWriter& trace, FieldSpan* span);
+
+// scan_field_traced for every field that take_whole_name_traced leaves.
+bool scan_field_traced_slowly(TextReader& stream, const FieldPattern& pattern, char* value,
+                              std::size_t capacity, TextWriter& trace, FieldSpan* span);
+
 // scan_field into the caller's buffer. Inline, so that an untraced read of a
-// name calls nothing.
+// name calls nothing, and a traced one calls only the way it takes.
 inline bool read_text_field(TextReader& stream, const FieldPattern& pattern, char* value,
                             std::size_t capacity, TextWriter& trace, FieldSpan* span = nullptr) {
     if (trace.discard) return scan_field_untraced(stream, pattern, value, capacity, span);
-    return scan_field_traced(stream, pattern, value, capacity, trace, span);
+    if (is_plain_name_pattern(pattern) &&
+        take_whole_name_traced(stream, static_cast<unsigned char>(pattern.terminator), value,
+                               capacity, trace, span))
+        return true;
+    return scan_field_traced_slowly(stream, pattern, value, capacity, trace, span);
 }
 
 // --- The untraced way of a name, inline: with a caller's constant pattern its
@@ -71,6 +92,10 @@ constexpr bool is_name_pattern(const FieldPattern& pattern) {
     return pattern.mode == ScanMode::Text && pattern.key[0] == '\0' && pattern.terminator >= 0 &&
            pattern.terminator <= 0xFF && pattern.terminator != kCarriageReturn &&
            pattern.terminator != kEndOfFileMark;
+}
+
+constexpr bool is_plain_name_pattern(const FieldPattern& pattern) {
+    return is_name_pattern(pattern) && pattern.terminator > kEndOfFileMark;
 }
 
 // scan_field_untraced for a name whose value, at least one byte, and

@@ -268,46 +268,10 @@ constexpr std::ptrdiff_t kLongestLead = 3;
     return true;
 }
 
-// Room for the sign and the 20 digits of any long long, and more.
-constexpr std::size_t kIntTextMax = 24;
-
-// Writes the two digits of `pair` (0 to 99) just before `end`; returns where
-// they begin.
-char* put_pair_before(char* end, unsigned pair) {
-    static const char kDigitPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::memcpy(end - 2, kDigitPairs + 2 * pair, 2);
-    return end - 2;
-}
-
-// The number of decimal digits of `value`, 1 to 10: a ladder of comparisons
-// costs less than a division per digit.
-int decimal_digits(std::uint32_t value) {
-    if (value < 100000) {
-        if (value < 100) return value < 10 ? 1 : 2;
-        return value < 1000 ? 3 : value < 10000 ? 4 : 5;
-    }
-    if (value < 10000000) return value < 1000000 ? 6 : 7;
-    return value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
-}
-
-// Writes `value` just before `end` and returns where it begins. All ten
-// digits go in, leading zeros too, two at a time. Each division is by a
-// constant, which the compiler turns into a multiplication, on 32-bit
-// numbers only: the two halves of eight digits and their pairs do not wait
-// on each other, and a 32-bit processor needs no 64-bit products.
+// Writes `value` just before `end` and returns where it begins; the ten
+// bytes before `end` are written.
 char* put_uint32_before(char* end, std::uint32_t value) {
-    std::uint32_t high = value / 100000000;
-    std::uint32_t low = value - high * 100000000;
-    std::uint32_t upper = low / 10000;
-    std::uint32_t lower = low - upper * 10000;
-    put_pair_before(end - 8, high);
-    put_pair_before(end - 6, upper / 100);
-    put_pair_before(end - 4, upper % 100);
-    put_pair_before(end - 2, lower / 100);
-    put_pair_before(end, lower % 100);
+    put_ten_digits(end - 10, value);
     return end - decimal_digits(value);
 }
 
@@ -358,28 +322,25 @@ bool scan_integer(TextReader& stream, std::int32_t& number) {
     return true;
 }
 
-void text_put_int(TextWriter& writer, long long value) {
-    // Filled backwards from `end`: the sign and at most 20 digits. The bytes
-    // after it are there for the fixed-size copy below.
-    char text[2 * kIntTextMax] = {};
-    char* const end = text + kIntTextMax;
+unsigned char* put_long_at(unsigned char* at, unsigned long long magnitude) {
+    char text[2 * kIntTextRoom] = {};
+    char* const end = text + kIntTextRoom;
     char* first = end;
-    // Work in unsigned so that the most negative value needs no special case.
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    // Two digits per 64-bit division until the rest fits in 32 bits.
     for (; magnitude > UINT32_MAX; magnitude /= 100)
         first = put_pair_before(first, static_cast<unsigned>(magnitude % 100));
     first = put_uint32_before(first, static_cast<std::uint32_t>(magnitude));
-    if (value < 0) *--first = '-';
-    auto size = static_cast<std::size_t>(end - first);
-    // With room, kIntTextMax bytes from `first` in one fixed-size copy: a few
-    // moves instead of a call. The bytes past the number land where the next
-    // writes go.
-    if (writer.capacity - writer.length < kIntTextMax) {
-        text_put_plain(writer, first, size);
+    // At most 20 digits, after the sign's byte: the copy stays in the room.
+    std::memcpy(at, first, kIntTextRoom - 1);
+    return at + (end - first);
+}
+
+void text_put_int(TextWriter& writer, long long value) {
+    if (writer.capacity - writer.length >= kIntTextRoom) {
+        writer.length =
+            static_cast<std::size_t>(put_int_at(writer.data + writer.length, value) - writer.data);
         return;
     }
-    std::memcpy(writer.data + writer.length, first, kIntTextMax);
-    writer.length += size;
+    unsigned char text[kIntTextRoom];
+    auto size = static_cast<std::size_t>(put_int_at(text, value) - text);
+    text_put_plain(writer, reinterpret_cast<const char*>(text), size);
 }

@@ -14,11 +14,14 @@ namespace {
 
 constexpr std::size_t kTextBufferSize = 1024;
 
+// The bytes of both tables' index keys, "REST" and "RDES".
+constexpr std::size_t kIndexKeySize = 4;
+
 struct TableFormat {
     TableKind kind;
     const char* count_key;  // as written, with "=" and the value's place after it
     const FieldPattern& count;
-    const char* index_key;
+    const char* index_key;  // kIndexKeySize bytes
     const FieldPattern& index;
 };
 
@@ -155,23 +158,66 @@ bool read_table(RankingReader& r, const TableFormat& format, RankTable& table) {
     return true;
 }
 
+// A category as the file holds it, through the writer's checks for each
+// piece: the plain way, for the end of a writer's room and for names with
+// an LF.
+void write_category(TextWriter& out, const TableFormat& format, int index,
+                    const Category& category) {
+    text_put_string(out, format.index_key);
+    text_put_int(out, index);
+    text_put(out, '=');
+    text_put_field(out, category.name, sizeof category.name);
+    for (int j = 0; j < category.entry_count; ++j) {
+        text_put(out, '$');
+        text_put_field(out, category.entries[j].player, sizeof category.entries[j].player);
+        text_put(out, '~');
+        text_put_int(out, category.entries[j].score);
+    }
+    text_put(out, '&');
+}
+
+// The most that put_category_at writes, past the category's end too: the
+// index key, the names at their fields' width and the numbers at their
+// writer's room.
+constexpr std::size_t kCategoryRoom = kIndexKeySize + kIntTextRoom + 1 + kCategoryNameSize +
+                                      kMaxEntries * (1 + kPlayerNameSize + 1 + kIntTextRoom) + 1;
+
+// write_category's bytes at `at`, where kCategoryRoom bytes may be written,
+// with no check between the pieces; returns their end. Null when a name
+// holds an LF: the plain way turns it into CR LF.
+unsigned char* put_category_at(unsigned char* at, const TableFormat& format, int index,
+                               const Category& category) {
+    std::memcpy(at, format.index_key, kIndexKeySize);
+    at = put_int_at(at + kIndexKeySize, index);
+    *at++ = '=';
+    at = put_field_at(at, category.name, sizeof category.name);
+    for (int j = 0; at != nullptr && j < category.entry_count; ++j) {
+        *at++ = '$';
+        at = put_field_at(at, category.entries[j].player, sizeof category.entries[j].player);
+        if (at == nullptr) break;
+        *at++ = '~';
+        at = put_int_at(at, category.entries[j].score);
+    }
+    if (at != nullptr) *at++ = '&';
+    return at;
+}
+
 void write_table(TextWriter& out, const TableFormat& format, const RankTable& table) {
     text_put_string(out, format.count_key);
     text_put_int(out, table.category_count);
     text_put(out, '&');
     for (int i = 0; i < table.category_count; ++i) {
         const Category& category = table.categories[i];
-        text_put_string(out, format.index_key);
-        text_put_int(out, i);
-        text_put(out, '=');
-        text_put_field(out, category.name, sizeof category.name);
-        for (int j = 0; j < category.entry_count; ++j) {
-            text_put(out, '$');
-            text_put_field(out, category.entries[j].player, sizeof category.entries[j].player);
-            text_put(out, '~');
-            text_put_int(out, category.entries[j].score);
+        // With room for the longest category, it goes in without a check per
+        // piece; the bytes past its end land where the next writes go.
+        unsigned char* end = nullptr;
+        if (out.capacity - out.length >= kCategoryRoom)
+            end = put_category_at(out.data + out.length, format, i, category);
+        if (end != nullptr) {
+            out.length = static_cast<std::size_t>(end - out.data);
+        } else {
+            write_category(out, format, i, category);
         }
-        text_put(out, '&');
     }
 }
 

@@ -274,6 +274,7 @@ const std::vector<ShapeCase> kShapes = {
     {"seeking", "REST" + kW, ScanMode::Numeric, "", "REST12=x"},
     {"keyed_number", "NUMCATESTR=" + kW + "&", ScanMode::Numeric, "NUMCATESTR=", "9&x"},
     {"keyed_text_at_once", "__ultimoGanador=" + kW + "&", ScanMode::Text, "__ultimoGanador=", "&t"},
+    {"index_at_once", "REST" + kW, ScanMode::Numeric, "REST", "=x"},
 };
 
 // Bytes a run must stop at or must pass: the text-mode bytes, LF and NUL,

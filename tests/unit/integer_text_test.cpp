@@ -390,6 +390,54 @@ TEST(TextWriter, IntegersAtEveryLength) {
     }
 }
 
+// The digits come from products, not divisions: they must be the
+// division's (snprintf's) for every value where a product's error could
+// show, at each digit count's ends and at every multiple of 10^8 near the
+// top, and for values spread over the whole 32-bit range on both signs.
+TEST(TextWriter, IntegersAsDivisionsGiveThem) {
+    std::vector<long long> values;
+    for (long long value = 0; value < 100000; ++value)
+        values.push_back(value);
+    for (long long power = 10; power <= 10000000000LL; power *= 10) {
+        for (long long near = -3; near <= 3; ++near)
+            values.push_back(power + near);
+    }
+    for (long long high = 0; high <= 42; ++high) {
+        values.push_back(high * 100000000 - 1);
+        values.push_back(high * 100000000);
+        values.push_back(high * 100000000 + 99999999);
+    }
+    for (long long value = 0; value <= UINT32_MAX; value += 9973)
+        values.push_back(value);
+    values.push_back(UINT32_MAX);
+    for (long long value : values) {
+        for (long long signed_value : {value, -value}) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%lli", signed_value);
+            unsigned char buffer[32];
+            TextWriter w;
+            text_writer_init(w, buffer, sizeof buffer, nullptr);
+            text_put_int(w, signed_value);
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), expected);
+        }
+    }
+}
+
+// put_int_at writes the number and returns its end, and never more than
+// kIntTextRoom bytes, whatever the number's length.
+TEST(TextWriter, IntegersAtAPlace) {
+    for (long long value : {0LL, -7LL, 1023LL, -1000000000LL, static_cast<long long>(INT32_MIN),
+                            4294967296LL, LLONG_MAX, LLONG_MIN}) {
+        std::vector<unsigned char> buffer(kIntTextRoom + 1, '#');
+        unsigned char* end = put_int_at(buffer.data(), value);
+        std::string text = std::to_string(value);
+        ASSERT_EQ(static_cast<std::size_t>(end - buffer.data()), text.size()) << value;
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(text.size())),
+                  text);
+        EXPECT_EQ(buffer[kIntTextRoom], '#') << value;
+    }
+}
+
 // A memory writer keeps what fits of a number and fails, and the bytes past
 // its capacity stay untouched, however little room there is; behind other
 // bytes, the number follows them.

@@ -258,6 +258,52 @@ TEST(LoadRanking, FileOverManyChunksReadsAsMemory) {
     EXPECT_EQ(from_file_tables, plain);
 }
 
+// A category goes in at once where the writer has room for the longest
+// one, else piece by piece through the writer's checks: both ways must give
+// the same bytes. The piece-by-piece way is what a file writer with a small
+// buffer takes for every category; the image's own end, sized to the file,
+// makes the last categories take it too. Names with an LF (CR LF in the
+// file) and at full width, the extreme scores and an empty category.
+TEST(WriteRanking, AtOnceAsPieceByPiece) {
+    RankingState& state = test_state();
+    reset_state(state);
+    std::string full_player(kPlayerNameSize - 1, 'p');
+    std::string full_name(kCategoryNameSize - 1, 'c');
+    for (int i = 0; i < 40; ++i) {
+        add_category(state.standard, "Cat" + std::to_string(i),
+                     {{"Luis", 120}, {full_player, INT32_MIN}, {"a\nb", INT32_MAX}, {"Zoe", 0}});
+    }
+    add_category(state.standard, full_name, {{full_player, -1}});
+    add_category(state.standard, "line\nfeed", {{"x", 5}});
+    add_category(state.non_standard, "Empty", {});
+    add_category(state.non_standard, "Last", numbered_entries({9, 8, 7, 6, 5, 4, 3, 2, 1, -1}));
+
+    ScratchFile scratch("ranking");
+    std::FILE* f = scratch.get();
+    ASSERT_NE(f, nullptr);
+    unsigned char small[64];
+    TextWriter pieces;
+    text_writer_init(pieces, small, sizeof small, f);
+    write_ranking(pieces, state);
+    ASSERT_TRUE(text_writer_flush(pieces));
+    std::rewind(f);
+    std::string want(kMaxRankingFileSize, '\0');
+    want.resize(std::fread(&want[0], 1, want.size(), f));
+    ASSERT_NE(want.find("a\r\nb"), std::string::npos);
+
+    for (std::size_t slack : {std::size_t{0}, kMaxRankingFileSize}) {
+        std::vector<unsigned char> image(want.size() + slack + 1, '#');
+        TextWriter at_once;
+        text_writer_init(at_once, image.data(), want.size() + slack, nullptr);
+        write_ranking(at_once, state);
+        EXPECT_FALSE(at_once.failed) << slack;
+        EXPECT_EQ(std::string(image.begin(), image.begin() + static_cast<long>(at_once.length)),
+                  want)
+            << slack;
+        EXPECT_EQ(image[want.size() + slack], '#') << slack;
+    }
+}
+
 TEST(WriteRanking, LargestTablesFitTheImage) {
     RankingState& state = test_state();
     reset_state(state);

@@ -211,7 +211,8 @@ TEST(TextWriter, FileWriterFlushesWhenFull) {
 // writer may have left, and through a file writer that flushes. The bytes
 // after the NUL are `filler`; a NUL or an LF falls on each side of every
 // 16-byte block edge, in the last block that overlaps the one before, and in
-// fields too short for a block.
+// fields too short for a block; fields of 16 to 48 bytes take their blocks
+// without a loop, longer ones with it.
 TEST(TextWriter, FieldsAsStrings) {
     struct FieldCase {
         std::string text;
@@ -242,6 +243,10 @@ TEST(TextWriter, FieldsAsStrings) {
         {"abc", 8, '\n'},
         {"a\nb", 8, 'z'},
         {"", 1, 'z'},
+        {std::string(47, 'h'), 48, '\n'},
+        {std::string(32, 'h') + "\n", 48, 'z'},
+        {std::string(48, 'i'), 49, 'z'},
+        {std::string(33, 'i') + "\n", 49, 'z'},
     };
     for (const FieldCase& c : cases) {
         std::vector<char> field(c.size, c.filler);
