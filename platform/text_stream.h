@@ -172,17 +172,24 @@ inline unsigned nul_or_lf_marks(const char* bytes) {
 // With SSE2, 16 bytes at a time are tested for both in one pass, where
 // strlen and then memchr take two; the last block may overlap the one before,
 // whose bytes are then known to hold neither. A field of 16 to 48 bytes, as
-// a ranking's are, takes at most three blocks and no loop: their marks go
-// into one word, where overlapping blocks mark the same bytes alike.
+// a ranking's are, takes at most three blocks and no loop: the marks of the
+// first 32 bytes go into one 32-bit word, which a 32-bit processor holds in
+// one register, where overlapping blocks mark the same bytes alike; the
+// last block's are looked at only when that word has none.
 inline std::size_t field_length_without_lf(const char* field, std::size_t size) {
 #ifdef RANKING_TEXT_SSE2
     constexpr std::size_t kBlock = 16;
     if (size >= kBlock && size <= 3 * kBlock) {
-        std::uint64_t marks =
-            nul_or_lf_marks(field) | std::uint64_t{nul_or_lf_marks(field + size - kBlock)}
-                                         << (size - kBlock);
-        if (size > 2 * kBlock) marks |= std::uint64_t{nul_or_lf_marks(field + kBlock)} << kBlock;
-        auto first = static_cast<std::size_t>(__builtin_ctzll(marks | std::uint64_t{1} << size));
+        std::size_t second = size > 2 * kBlock ? kBlock : size - kBlock;
+        std::uint32_t marks = nul_or_lf_marks(field) | nul_or_lf_marks(field + second) << second;
+        std::size_t first = 0;
+        if (marks != 0) {
+            first = static_cast<std::size_t>(__builtin_ctz(marks));
+        } else {
+            // The bit past the block stops the count at the field's end.
+            unsigned last = nul_or_lf_marks(field + size - kBlock) | 1u << kBlock;
+            first = size - kBlock + static_cast<std::size_t>(__builtin_ctz(last));
+        }
         return first < size && field[first] == '\0' ? first : size;
     }
     if (size >= kBlock) {

@@ -36,13 +36,28 @@ void accumulate(std::uint64_t& magnitude, int base, int digit) {
     }
 }
 
-std::int32_t clamp_signed(std::uint64_t magnitude, bool negative) {
+// A magnitude above every one a signed 32-bit number holds, either sign:
+// what the fast way keeps for a number that saturates, in 32 bits.
+constexpr std::uint32_t kOutOfRange = (std::uint32_t{1} << 31) + 1;
+
+// `magnitude` in 32 bits, kOutOfRange standing for any that saturates.
+std::uint32_t narrow_magnitude(std::uint64_t magnitude) {
+    return magnitude < kOutOfRange ? static_cast<std::uint32_t>(magnitude) : kOutOfRange;
+}
+
+// The number of `magnitude` and its sign, saturated. In 32 bits, which a
+// 32-bit processor compares in one instruction.
+std::int32_t clamp_narrow(std::uint32_t magnitude, bool negative) {
     if (negative) {
-        if (magnitude >= std::uint64_t{1} << 31) return INT32_MIN;
-        return static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+        if (magnitude >= std::uint32_t{1} << 31) return INT32_MIN;
+        return -static_cast<std::int32_t>(magnitude);
     }
     if (magnitude > INT32_MAX) return INT32_MAX;
     return static_cast<std::int32_t>(magnitude);
+}
+
+std::int32_t clamp_signed(std::uint64_t magnitude, bool negative) {
+    return clamp_narrow(narrow_magnitude(magnitude), negative);
 }
 
 constexpr std::size_t kDigitBlock = 8;
@@ -111,7 +126,7 @@ const std::uint64_t kPowersOfTen[kDigitBlock] = {1,     10,     100,     1000,
 // Where a run of digits ends and its value.
 struct Digits {
     const unsigned char* end;  // null when they did not all fit the bytes looked at
-    std::uint64_t magnitude;
+    std::uint32_t magnitude;   // kOutOfRange for any value that saturates
 };
 
 // The decimal digits at `p`, none at all too, when fewer than 16 follow, with
@@ -122,24 +137,30 @@ Digits take_short_decimal_in_words(const unsigned char* p) {
     std::uint64_t marks = non_digit_marks(first);
     if (marks != 0) {
         unsigned count = leading_unmarked(marks);
-        return {p + count, leading_digits_value(first, count)};
+        return {p + count, narrow_magnitude(leading_digits_value(first, count))};
     }
     std::uint64_t second = load_block(p + kDigitBlock);
     marks = non_digit_marks(second);
     if (marks == 0) return {nullptr, 0};
     unsigned count = leading_unmarked(marks);
     return {p + kDigitBlock + count,
-            digit_block_value(first) * kPowersOfTen[count] + leading_digits_value(second, count)};
+            narrow_magnitude(digit_block_value(first) * kPowersOfTen[count] +
+                             leading_digits_value(second, count))};
 }
 
 #ifdef RANKING_DIGITS_SSE2
 constexpr int kVector = 16;
 
+// The bytes before a number's first digit that take_short_decimal may load.
+constexpr std::ptrdiff_t kBytesBefore = kVector - 1;
+
 // The value of the 16 digit values (0 to 9) of `digits`, the first the most
-// significant: pairs, fours and eights by multiply-adds of 16-bit lanes
-// (the more significant of two neighbours is the lower lane), then the two
-// eights. No lane overflows: an eight is below 10^8.
-std::uint64_t digit_vector_value(__m128i digits) {
+// significant, as narrow_magnitude gives it: pairs, fours and eights by
+// multiply-adds of 16-bit lanes (the more significant of two neighbours is
+// the lower lane), then the two eights. No lane overflows: an eight is below
+// 10^8. A first eight up to 21 leaves the value below 2^32, and one above
+// it puts it past 2^31: the value is made in 32 bits.
+std::uint32_t digit_vector_value(__m128i digits) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(10 | 1 << 16);
     __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
@@ -148,7 +169,8 @@ std::uint64_t digit_vector_value(__m128i digits) {
     __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 | 1 << 16));
     auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
     auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-    return std::uint64_t{high} * 100000000 + low;
+    constexpr std::uint32_t kLargestHigh = 21;
+    return high > kLargestHigh ? kOutOfRange : high * 100000000 + low;
 }
 
 // 16 zero bytes, then 16 of 0xFF: the 16 from `kKeepLast + n` keep the last n
@@ -159,10 +181,9 @@ alignas(16) const unsigned char kKeepLast[2 * kVector] = {
 
 // take_short_decimal_in_words, 16 bytes at a time: the digits are counted
 // in one vector, then loaded again to end at its last lane, the bytes before
-// them cleared. That second load starts before `p` when there are fewer than
-// 16 digits: it needs the bytes from `first`, where the readable ones begin,
-// or the words take over.
-Digits take_short_decimal(const unsigned char* p, const unsigned char* first) {
+// them cleared. That second load starts up to kBytesBefore bytes before `p`,
+// which must be readable.
+Digits take_short_decimal(const unsigned char* p) {
     const __m128i zeros = _mm_set1_epi8('0');
     __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zeros);
     __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
@@ -172,13 +193,14 @@ Digits take_short_decimal(const unsigned char* p, const unsigned char* first) {
     if (count == 0) return {p, 0};
     if (count == kVector) return {nullptr, 0};
     const unsigned char* end = p + count;
-    if (end - first < kVector) return take_short_decimal_in_words(p);
     __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - kVector));
     __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLast + count));
     return {end, digit_vector_value(_mm_and_si128(_mm_sub_epi8(last, zeros), keep))};
 }
 #else
-Digits take_short_decimal(const unsigned char* p, const unsigned char*) {
+constexpr std::ptrdiff_t kBytesBefore = 0;
+
+Digits take_short_decimal(const unsigned char* p) {
     return take_short_decimal_in_words(p);
 }
 #endif
@@ -240,6 +262,26 @@ bool take_chunk_digits(TextReader& stream, std::uint64_t& magnitude) {
     if (!any_digit) return false;
     number = clamp_signed(magnitude, negative);
     return true;
+}
+
+// The end of a decimal number whose digits `digits` took from `p` on, as
+// scan_integer's fast way ends it.
+inline bool end_short_decimal(TextReader& stream, const unsigned char* p, Digits digits,
+                              bool negative, std::int32_t& number) {
+    if (digits.end == nullptr || is_text_mode_special(*digits.end))
+        return scan_integer_by_bytes(stream, number);
+    stream.next = digits.end;
+    if (digits.end == p) return false;
+    number = clamp_narrow(digits.magnitude, negative);
+    return true;
+}
+
+// The fast way's decimal number eight digits at a time, for one too near the
+// chunk's start for the vectors. Out of line: inlined, its 64-bit words would
+// crowd a 32-bit processor's registers out of the fast way.
+[[gnu::noinline]] bool scan_decimal_in_words(TextReader& stream, const unsigned char* p,
+                                             bool negative, std::int32_t& number) {
+    return end_short_decimal(stream, p, take_short_decimal_in_words(p), negative, number);
 }
 
 // What the fast way may take before the digits: a sign, then "0x".
@@ -313,13 +355,8 @@ bool scan_integer(TextReader& stream, std::int32_t& number) {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     if (*p == '0') return scan_octal_or_hex(stream, p, negative, number);
-    Digits digits = take_short_decimal(p, stream.base);
-    if (digits.end == nullptr || is_text_mode_special(*digits.end))
-        return scan_integer_by_bytes(stream, number);
-    stream.next = digits.end;
-    if (digits.end == p) return false;
-    number = clamp_signed(digits.magnitude, negative);
-    return true;
+    if (p - stream.base < kBytesBefore) return scan_decimal_in_words(stream, p, negative, number);
+    return end_short_decimal(stream, p, take_short_decimal(p), negative, number);
 }
 
 unsigned char* put_long_at(unsigned char* at, unsigned long long magnitude) {

@@ -50,6 +50,16 @@ inline int decimal_digits(std::uint32_t value) {
     return value < 100000000 ? 8 : value < 1000000000 ? 9 : 10;
 }
 
+// Takes the next digit pair of a fixed-point number from its 32 bits after
+// the point: their product by 100 brings the pair above them, and its low
+// 32 bits are the bits after the point that are left. A product of two
+// 32-bit numbers, which a 32-bit processor makes in one instruction.
+inline unsigned next_digit_pair(std::uint32_t& fraction) {
+    std::uint64_t product = std::uint64_t{fraction} * 100;
+    fraction = static_cast<std::uint32_t>(product);
+    return static_cast<unsigned>(product >> 32);
+}
+
 // Writes the eight digits of `value` (below 10^8), leading zeros too, from
 // `at`, without a division: y is value / 10^6 in fixed point with 32 bits
 // after the point, and each product of those bits by 100 brings the next
@@ -58,15 +68,12 @@ inline int decimal_digits(std::uint32_t value) {
 // 10^-6, short of changing a digit (the unit tests hold it to the
 // division's digits).
 inline void put_eight_digits(char* at, std::uint32_t value) {
-    constexpr std::uint64_t kFractionBits = 0xFFFFFFFF;
     std::uint64_t y = (std::uint64_t{value} * 281474977 >> 16) + 1;
     put_pair_before(at + 2, static_cast<unsigned>(y >> 32));
-    y = (y & kFractionBits) * 100;
-    put_pair_before(at + 4, static_cast<unsigned>(y >> 32));
-    y = (y & kFractionBits) * 100;
-    put_pair_before(at + 6, static_cast<unsigned>(y >> 32));
-    y = (y & kFractionBits) * 100;
-    put_pair_before(at + 8, static_cast<unsigned>(y >> 32));
+    auto fraction = static_cast<std::uint32_t>(y);
+    put_pair_before(at + 4, next_digit_pair(fraction));
+    put_pair_before(at + 6, next_digit_pair(fraction));
+    put_pair_before(at + 8, next_digit_pair(fraction));
 }
 
 // Writes all ten digits of `value`, leading zeros too, from `at`: two, then
@@ -80,12 +87,14 @@ inline void put_ten_digits(char* at, std::uint32_t value) {
 
 // put_int_at for a magnitude of 32 bits, the scores' and the counts': its
 // ten digits, leading zeros too, then the significant ones in one copy of
-// 16 bytes.
+// 16 bytes, of which those past the ten are zeros (one store, where zeroing
+// the whole buffer would take two).
 inline unsigned char* put_uint32_at(unsigned char* at, std::uint32_t magnitude) {
     constexpr std::size_t kTen = 10;
     constexpr std::size_t kCopy = 16;
-    char digits[2 * kCopy] = {};
+    char digits[kTen + kCopy];
     put_ten_digits(digits, magnitude);
+    std::memset(digits + kTen, 0, kCopy);
     auto count = static_cast<std::size_t>(decimal_digits(magnitude));
     std::memcpy(at, digits + kTen - count, kCopy);
     return at + count;
@@ -107,6 +116,16 @@ inline unsigned char* put_int_at(unsigned char* at, long long value) {
     at += value < 0 ? 1 : 0;
     if (magnitude <= UINT32_MAX) return put_uint32_at(at, static_cast<std::uint32_t>(magnitude));
     return put_long_at(at, magnitude);
+}
+
+// put_int_at for a number of 32 bits, the scores' and the indexes': its
+// magnitude in 32 bits too, which a 32-bit processor keeps in one register.
+inline unsigned char* put_int32_at(unsigned char* at, std::int32_t value) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) magnitude = 0u - magnitude;
+    *at = '-';
+    at += value < 0 ? 1 : 0;
+    return put_uint32_at(at, magnitude);
 }
 
 // Appends `value` in signed decimal, as "%i" prints it.

@@ -188,7 +188,7 @@ constexpr std::size_t kCategoryRoom = kIndexKeySize + kIntTextRoom + 1 + kCatego
 unsigned char* put_category_at(unsigned char* at, const TableFormat& format, int index,
                                const Category& category) {
     std::memcpy(at, format.index_key, kIndexKeySize);
-    at = put_int_at(at + kIndexKeySize, index);
+    at = put_int32_at(at + kIndexKeySize, index);
     *at++ = '=';
     at = put_field_at(at, category.name, sizeof category.name);
     for (int j = 0; at != nullptr && j < category.entry_count; ++j) {
@@ -196,7 +196,7 @@ unsigned char* put_category_at(unsigned char* at, const TableFormat& format, int
         at = put_field_at(at, category.entries[j].player, sizeof category.entries[j].player);
         if (at == nullptr) break;
         *at++ = '~';
-        at = put_int_at(at, category.entries[j].score);
+        at = put_int32_at(at, category.entries[j].score);
     }
     if (at != nullptr) *at++ = '&';
     return at;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -203,6 +204,12 @@ std::vector<std::string> number_forms() {
         "4294967295&",
         "4294967296&",
         "-4294967296&",
+        "2199999999&",
+        "-2199999999&",
+        "2200000000&",
+        "-2200000000&",
+        "9999999999&",
+        "-9999999999&",
         "0xFFFFFFFF&",
         "0x7FFFFFFF&",
         "-0x80000000&",
@@ -267,6 +274,7 @@ TEST(ScanInteger, AgreesWithByteModelWherever) {
     const std::vector<Placement> placements = {
         {"alone", 0, false, false},          {"led", 20, false, false},
         {"led and tailed", 20, true, false}, {"shortly led and tailed", 3, true, false},
+        {"led by 14", 14, true, false},      {"led by 15", 15, true, false},
         {"given back", 20, true, true},
     };
     for (const std::string& form : number_forms()) {
@@ -410,6 +418,8 @@ TEST(TextWriter, IntegersAsDivisionsGiveThem) {
     for (long long value = 0; value <= UINT32_MAX; value += 9973)
         values.push_back(value);
     values.push_back(UINT32_MAX);
+    values.push_back(INT32_MAX);
+    values.push_back(-static_cast<long long>(INT32_MIN));
     for (long long value : values) {
         for (long long signed_value : {value, -value}) {
             char expected[32];
@@ -419,6 +429,12 @@ TEST(TextWriter, IntegersAsDivisionsGiveThem) {
             text_writer_init(w, buffer, sizeof buffer, nullptr);
             text_put_int(w, signed_value);
             ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer), w.length), expected);
+            // The save's own way for the numbers of 32 bits.
+            if (signed_value < INT32_MIN || signed_value > INT32_MAX) continue;
+            unsigned char* end = put_int32_at(buffer, static_cast<std::int32_t>(signed_value));
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(buffer),
+                                  static_cast<std::size_t>(end - buffer)),
+                      expected);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,31 @@ TEST(TextWriter, FieldsAsStrings) {
     for (int i = 0; i < 10; ++i)
         expected += "ab\r\ncd";
     EXPECT_EQ(got, expected);
+}
+
+// field_length_without_lf against strlen and memchr for every field size up
+// to 64 and every place of the NUL, with no LF, an LF at every place before
+// it, and LFs after it: the fields of 16 to 48 bytes take the marks of their
+// first 32 bytes in one word and their last block apart, and the place where
+// one hands over to the other must not show.
+TEST(TextWriter, FieldLengthsAtEveryPlace) {
+    for (std::size_t size = 1; size <= 64; ++size) {
+        for (std::size_t nul = 0; nul < size; ++nul) {
+            for (std::size_t lf = 0; lf <= nul + 1; ++lf) {
+                // lf == nul: none; lf == nul + 1: every byte after the NUL.
+                std::vector<char> field(size, 'k');
+                if (lf < nul) field[lf] = '\n';
+                if (lf == nul + 1)
+                    std::fill(field.begin() + static_cast<long>(nul), field.end(), '\n');
+                field[nul] = '\0';
+                std::size_t length = std::strlen(field.data());
+                std::size_t want =
+                    std::memchr(field.data(), '\n', length) != nullptr ? size : length;
+                ASSERT_EQ(field_length_without_lf(field.data(), size), want)
+                    << size << " bytes, NUL at " << nul << ", LF at " << lf;
+            }
+        }
+    }
 }
 
 }  // namespace
