@@ -20,6 +20,8 @@ endif()
 
 target_compile_definitions(ranking_platform PRIVATE
   RANKING_LOCALE_DIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
+# dladdr finds where the library was loaded from; before glibc 2.34 it is in libdl.
+target_link_libraries(ranking_platform PRIVATE ${CMAKE_DL_LIBS})
 find_program(RANKING_MSGFMT msgfmt)
 if(NOT RANKING_MSGFMT)
   message(WARNING "msgfmt (gettext) not found: ranking-tool speaks English only")

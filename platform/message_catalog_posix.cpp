@@ -25,9 +25,8 @@ const char* first_set(const char* const* names) {
 }
 
 bool bind_catalogue(const char* directory) {
-    if (directory != nullptr && bindtextdomain(kCatalogueDomain, directory) == nullptr)
-        return false;
-    return bind_textdomain_codeset(kCatalogueDomain, "UTF-8") != nullptr;
+    return bindtextdomain(kCatalogueDomain, directory) != nullptr &&
+           bind_textdomain_codeset(kCatalogueDomain, "UTF-8") != nullptr;
 }
 
 #ifndef RANKING_LOCALE_DIR
@@ -48,9 +47,10 @@ bool catalogue_found() {
     return dgettext(kCatalogueDomain, "")[0] != '\0';
 }
 
-// The first place of the catalogue that holds it, as open_catalogue says.
-bool bind_program_catalogue() {
-    std::string folder = program_folder();
+// The catalogue under "locale" beside `folder` (a build), "../share/locale"
+// from it (an unpacked archive), or where it was installed: the first that
+// holds it.
+bool bind_catalogue_near(const std::string& folder) {
     if (!folder.empty()) {
         for (const char* below : {"locale", "../share/locale"}) {
             if (bind_catalogue((folder + below).c_str()) && catalogue_found()) return true;
@@ -74,17 +74,6 @@ std::string library_folder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// As bind_program_catalogue, from where the library is.
-bool bind_library_catalogue() {
-    std::string folder = library_folder();
-    if (!folder.empty()) {
-        for (const char* below : {"locale", "../share/locale"}) {
-            if (bind_catalogue((folder + below).c_str()) && catalogue_found()) return true;
-        }
-    }
-    return bind_catalogue(RANKING_LOCALE_DIR) && catalogue_found();
-}
-
 // The first language of LANGUAGE ("fr:es:en") that has a name we know, as
 // gettext takes the first of them that has a catalogue; false when none.
 bool first_listed_language(Language& language) {
@@ -103,8 +92,14 @@ bool first_listed_language(Language& language) {
 }  // namespace
 
 Language user_language() {
-    static const char* const kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", nullptr};
     Language language = Language::English;
+    // Set, LANGUAGE decides, as it does for gettext.
+    const char* list = std::getenv("LANGUAGE");
+    if (list != nullptr && *list != '\0') {
+        first_listed_language(language);
+        return language;
+    }
+    static const char* const kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
     const char* value = first_set(kVariables);
     if (value != nullptr) language_of_name(value, language);
     return language;
@@ -114,7 +109,7 @@ bool open_catalogue(Language language) {
     if (language == Language::English) return true;
     setenv("LANGUAGE", "es", 1);
     if (is_c_locale(std::setlocale(LC_MESSAGES, ""))) std::setlocale(LC_MESSAGES, "C.UTF-8");
-    return bind_program_catalogue();
+    return bind_catalogue_near(program_folder());
 }
 
 // gettext reads LANGUAGE before the locale, but never while LC_MESSAGES is
@@ -125,7 +120,8 @@ Language process_language() {
     if (is_c_locale(locale)) return Language::English;
     if (!first_listed_language(language) && !language_of_name(locale, language))
         return Language::English;
-    if (language != Language::English && !bind_library_catalogue()) return Language::English;
+    if (language != Language::English && !bind_catalogue_near(library_folder()))
+        return Language::English;
     return language;
 }
 

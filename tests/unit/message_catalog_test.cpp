@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+
 namespace {
 
 TEST(LanguageOfName, TakesLocalesAndCodes) {
@@ -59,3 +64,62 @@ TEST(Translated, EnglishIsTheTextItself) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// The environment a test sets, put back as it was when done.
+class Environment {
+   public:
+    ~Environment() {
+        for (const auto& kept : kept_) {
+            if (kept.second.first)
+                setenv(kept.first.c_str(), kept.second.second.c_str(), 1);
+            else
+                unsetenv(kept.first.c_str());
+        }
+    }
+    void set(const char* name, const char* value) {
+        if (kept_.count(name) == 0) {
+            const char* old = std::getenv(name);
+            kept_[name] = {old != nullptr, old != nullptr ? old : ""};
+        }
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+   private:
+    std::map<std::string, std::pair<bool, std::string>> kept_;
+};
+
+TEST(UserLanguage, ReadsTheVariablesAsGettextDoes) {
+    struct Case {
+        const char* language;
+        const char* lc_all;
+        const char* lang;
+        Language want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "es_ES.UTF-8", Language::Spanish},
+        {nullptr, "en_US.UTF-8", "es_ES.UTF-8", Language::English},
+        {"fr:es", nullptr, "en_US.UTF-8", Language::Spanish},
+        // Set, LANGUAGE decides, even for a language without a catalogue.
+        {"de", nullptr, "es_ES.UTF-8", Language::English},
+        {"", nullptr, "es_AR", Language::Spanish},
+        {nullptr, nullptr, nullptr, Language::English},
+    };
+    for (const Case& c : cases) {
+        Environment environment;
+        environment.set("LANGUAGE", c.language);
+        environment.set("LC_ALL", c.lc_all);
+        environment.set("LC_MESSAGES", nullptr);
+        environment.set("LANG", c.lang);
+        EXPECT_EQ(user_language(), c.want)
+            << (c.language ? c.language : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
+}  // namespace
+#endif
