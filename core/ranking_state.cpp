@@ -97,3 +97,11 @@ void for_each_entry_not_in(const RankingState& now, const RankingState& before,
         }
     }
 }
+
+std::string name_match_key(const char* name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 constexpr int kMaxCategories = 1024;
 constexpr int kMaxEntries = 10;
@@ -55,6 +56,10 @@ void reset_state(RankingState& state);
 // True when `a` and `b` are equal once a-z are taken as A-Z. Every other
 // byte, 0x80 and up included, compares as it is.
 bool names_equal(const char* a, const char* b);
+
+// `name` with a-z as A-Z: two names are names_equal exactly when their keys
+// are equal, so that a map of keys finds a category as a run finds it.
+std::string name_match_key(const char* name);
 
 // The table that `kind` names: the non-standard one for NonStandard, the
 // standard one for any other kind (Unset too, as a run takes it).

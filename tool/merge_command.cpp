@@ -63,26 +63,17 @@ bool same_entry(const RankEntry& a, const RankEntry& b) {
     return a.score == b.score && std::strcmp(a.player, b.player) == 0;
 }
 
-// A category name as a run matches it: ASCII letters in any case.
-std::string match_key(const char* name) {
-    std::string key = name;
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return key;
-}
-
 void index_table(Merge& m, TableKind kind, const RankTable& table) {
     int t = table_number(kind);
     m.index[t].reserve(static_cast<std::size_t>(kMaxCategories));
     m.members[t].resize(static_cast<std::size_t>(kMaxCategories));
     for (int i = 0; i < table.category_count; ++i)
-        m.index[t].emplace(match_key(table.categories[i].name), i);
+        m.index[t].emplace(name_match_key(table.categories[i].name), i);
 }
 
 int find_indexed(const Merge& m, TableKind kind, const char* name) {
     const CategoryIndex& index = m.index[table_number(kind)];
-    auto found = index.find(match_key(name));
+    auto found = index.find(name_match_key(name));
     return found == index.end() ? -1 : found->second;
 }
 
@@ -150,7 +141,7 @@ void enter_entry(RankingState& state, TableKind kind, const char* category_name,
     }
     insert_at(table, plan, category_name, entry);
     if (line.new_category)
-        m.index[t].emplace(match_key(table.categories[plan.category].name), plan.category);
+        m.index[t].emplace(name_match_key(table.categories[plan.category].name), plan.category);
     std::vector<int>& members = m.members[t][static_cast<std::size_t>(plan.category)];
     bool merged_left = move_down(m, members, plan.rank);
     line.drops = plan.drops && !merged_left;

@@ -5,6 +5,8 @@
 
 #include "core/ranking_edits.h"
 #include "textfiles/name_text.h"
+#include "tool/ranking_json_import.h"
+#include "tool/ranking_view.h"
 #include "tool/words.h"
 
 namespace {
@@ -99,22 +101,11 @@ std::string quoted_cell(const std::string& cell) {
     return name_for_line(shown.c_str(), 0);
 }
 
-bool is_formula_start(char c) {
-    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
-
 // show puts one "'" in front of a text cell matching ^'*[=+\-@\t\r].
 std::string unguarded(const std::string& cell) {
     std::size_t start = cell.find_first_not_of('\'');
-    if (start == 0 || start == std::string::npos || !is_formula_start(cell[start])) return cell;
+    if (start == 0 || start == std::string::npos || !csv_formula_start(cell[start])) return cell;
     return cell.substr(1);
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // The name whose text show wrote: each \u00XX of a control character
@@ -123,9 +114,10 @@ int hex_digit(char c) {
 std::string name_of_text(const std::string& text) {
     std::string name;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        int high =
-            i + 5 < text.size() && text.compare(i, 4, "\\u00") == 0 ? hex_digit(text[i + 4]) : -1;
-        int low = high >= 0 ? hex_digit(text[i + 5]) : -1;
+        int high = i + 5 < text.size() && text.compare(i, 4, "\\u00") == 0
+                       ? hex_digit_value(text[i + 4])
+                       : -1;
+        int low = high >= 0 ? hex_digit_value(text[i + 5]) : -1;
         int code = high * 16 + low;
         bool control = low >= 0 && (code < 0x20 || (code >= 0x7F && code <= 0x9F));
         if (!control) {

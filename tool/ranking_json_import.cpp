@@ -193,19 +193,12 @@ void check_keys(Reader& r, const Json& object, const std::string& place,
     }
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool bytes_from_hex(const std::string& hex, std::string& bytes) {
     if (hex.size() % 2 != 0) return false;
     bytes.clear();
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = hex_digit(hex[i]);
-        int low = hex_digit(hex[i + 1]);
+        int high = hex_digit_value(hex[i]);
+        int low = hex_digit_value(hex[i + 1]);
         if (high < 0 || low < 0) return false;
         bytes.push_back(static_cast<char>(high * 16 + low));
     }
@@ -415,21 +408,12 @@ bool ranking_from_json(Language language, const std::string& text, RankingState&
 
 namespace {
 
-// The key of a category name as a run matches names: ASCII letters in any case.
-std::string match_key(const char* name) {
-    std::string key = name;
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return key;
-}
-
 // The first slot of each name, as find_category finds it.
 std::unordered_map<std::string, int> category_index(const RankTable& table) {
     std::unordered_map<std::string, int> index;
     index.reserve(static_cast<std::size_t>(table.category_count));
     for (int i = 0; i < table.category_count; ++i)
-        index.emplace(match_key(table.categories[i].name), i);
+        index.emplace(name_match_key(table.categories[i].name), i);
     return index;
 }
 
@@ -485,15 +469,15 @@ void log_table(EditLog& log, TableKind kind, const RankTable& before, const Rank
     std::unordered_map<std::string, int> new_index = category_index(after);
     for (int i = 0; i < after.category_count; ++i) {
         const Category& now = after.categories[i];
-        auto old = old_index.find(match_key(now.name));
-        bool first = new_index[match_key(now.name)] == i;
+        auto old = old_index.find(name_match_key(now.name));
+        bool first = new_index[name_match_key(now.name)] == i;
         const Category* was =
             first && old != old_index.end() ? &before.categories[old->second] : nullptr;
         log_category(log, {kind, name_for_line(now.name, kCategoryNameSize), counts}, now, was);
     }
     for (int i = 0; i < before.category_count; ++i) {
         const Category& old = before.categories[i];
-        std::string key = match_key(old.name);
+        std::string key = name_match_key(old.name);
         if (new_index.count(key) != 0 && old_index[key] == i) continue;
         Place at = {kind, name_for_line(old.name, kCategoryNameSize), counts};
         for (int k = 0; k < old.entry_count; ++k)
@@ -511,4 +495,11 @@ RankingChanges log_ranking_changes(EditLog& log, const RankingState& before, boo
     log_table(log, TableKind::Standard, old.standard, after.standard, counts);
     log_table(log, TableKind::NonStandard, old.non_standard, after.non_standard, counts);
     return counts;
+}
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }

@@ -43,3 +43,6 @@ struct RankingChanges {
 };
 RankingChanges log_ranking_changes(EditLog& log, const RankingState& before, bool loaded,
                                    const RankingState& after);
+
+// The value of the hex digit `c` (either case), or -1 for any other byte.
+int hex_digit_value(char c);

@@ -108,16 +108,12 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
-bool is_formula_start(char c) {
-    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
-
 // A text cell that a spreadsheet would run as a formula gets a "'" in front,
 // and so does one that already reads as such a cell with its "'"s, so that
 // taking one "'" off any cell matching ^'+[=+\-@\t\r] gives the text back.
 std::string csv_text(const std::string& text) {
     std::size_t start = text.find_first_not_of('\'');
-    bool guarded = start != std::string::npos && is_formula_start(text[start]);
+    bool guarded = start != std::string::npos && csv_formula_start(text[start]);
     return csv_field(guarded ? "'" + text : text);
 }
 
@@ -247,4 +243,8 @@ ShownRank rank_in(const RankTable& table, TableKind kind, int slot, int entry,
                   const ShownRanks* ranks) {
     if (ranks != nullptr) return ranks->at[kind == TableKind::NonStandard ? 1 : 0][slot][entry];
     return {entry + 1, shared_rank(table.categories[slot], entry)};
+}
+
+bool csv_formula_start(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }

@@ -87,3 +87,8 @@ const char* date_of(const EntryDates* dates, TableKind kind, int slot, int entry
 
 // "2026-12-21T10:15:00Z" as a person reads it: "2026-12-21 10:15:00".
 std::string readable_date(const char* date);
+
+// Whether a spreadsheet runs a cell starting, after any "'"s, with `c` as a
+// formula: "=", "+", "-", "@", TAB or CR. ranking_csv guards such cells with
+// one more "'", and the CSV import takes it off again.
+bool csv_formula_start(char c);
